@@ -1,0 +1,30 @@
+# est11_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB])
+# One Qt Test executable per test, run headless by CTest.
+function(est11_add_test name)
+  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE EST11_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             EST11_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(T_XVFB)
+    add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")
+endfunction()
+
+# Adds every subdirectory of the current folder that has a CMakeLists.txt, so modules can land one by one.
+macro(est11_add_present_subdirectories)
+  foreach(sub ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endmacro()
