@@ -1,0 +1,47 @@
+#pragma once
+
+#include "OraError.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace oralite {
+
+class RoutineCatalog;
+
+/// One SQLite statement made from Oracle text. A block "BEGIN ... END;" gives one per call or
+/// DML statement, in order; a procedure call becomes "SELECT flat_name(args)".
+struct TranslatedStatement
+{
+    enum class Kind { Sql, SetRole };
+    Kind kind = Kind::Sql;
+    QString sql;          // SQLite text; bind variables kept as ":NAME", exactly as written
+    bool returnsRows = false;
+    QString role;         // SetRole: role name, upper case
+    QString password;     // SetRole: never logged nor shown
+};
+
+struct Translation
+{
+    QList<TranslatedStatement> statements;
+    /// An error the translator itself detects in Oracle's form (ORA-06550 for a bad block,
+    /// ORA-01468/ORA-01719 for misused (+), ORA-00933/ORA-00907 where it is sure of the syntax).
+    std::optional<OraError> error;
+};
+
+/// Turns the Oracle dialect of the library's statements into SQLite text. Thread-compatible;
+/// caches translations by text (and by the catalogue's generation).
+class Translator
+{
+public:
+    explicit Translator(const RoutineCatalog &catalog);
+
+    Translation translate(const QString &oracleSql) const;
+
+private:
+    const RoutineCatalog &m_catalog;
+};
+
+} // namespace oralite
