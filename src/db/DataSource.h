@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+namespace db {
+
+class Query;
+
+/// What data-aware controls bind to: a link to a dataset that can be switched.
+class DataSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataSource(QObject *parent = nullptr, Query *dataSet = nullptr);
+
+    Query *dataSet() const { return m_dataSet; }
+    void setDataSet(Query *dataSet);
+
+signals:
+    void dataSetChanged(db::Query *dataSet);
+
+private:
+    QPointer<Query> m_dataSet;
+};
+
+} // namespace db

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QMetaObject>
+#include <QPointer>
+
+namespace db {
+
+class DataSource;
+class Query;
+
+/// A read-only table model over a Query for grids: rows appear as the view scrolls (fetchMore), headers
+/// are the fields' display names, and the grid's current row and the query's current row stay the same:
+/// setCurrentRow() moves the query, and currentRowChanged() follows the query.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit DatasetModel(QObject *parent = nullptr);
+    explicit DatasetModel(Query *query, QObject *parent = nullptr);
+
+    Query *query() const { return m_query; }
+    void setQuery(Query *query);
+    /// Follows the data source's dataset as it changes.
+    void setDataSource(DataSource *source);
+
+    /// Rows read per fetchMore.
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int rows) { m_pageSize = rows > 0 ? rows : 1; }
+
+    /// Makes a row current in the query (fetching up to it); -1 when the query is closed or empty.
+    void setCurrentRow(int row);
+    int currentRow() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+
+signals:
+    /// The query's current row changed (0-based; -1 when it closed).
+    void currentRowChanged(int row);
+
+private:
+    void reset();
+    void syncRows();
+
+    QPointer<Query> m_query;
+    QPointer<DataSource> m_source;
+    QList<QMetaObject::Connection> m_queryConnections;
+    QMetaObject::Connection m_sourceConnection;
+    int m_rows = 0;
+    int m_columns = 0;
+    int m_pageSize = 256;
+};
+
+} // namespace db
