@@ -1,0 +1,110 @@
+#include "engine/PagePainter.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace engine {
+
+namespace {
+
+QString resolvedFamily(const QString &family)
+{
+    // Liberation Sans has Arial's metrics; naming it avoids depending on fontconfig's aliases.
+    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
+        family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
+
+} // namespace
+
+QFont deviceFont(const FontSpec &spec, double pxPerMm, double deviceDpiY)
+{
+    QFont font(resolvedFamily(spec.family));
+    font.setPointSizeF(spec.ptSize * 25.4 * pxPerMm / deviceDpiY);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+void paintPage(QPainter &painter, const Page &page, double pxPerMm)
+{
+    painter.save();
+    const double dpiY = painter.device() ? painter.device()->logicalDpiY() : 96.0;
+    const double ptToMm = 25.4 / 72.0;
+
+    // A page uses a handful of fonts; a linear cache beats hashing here.
+    std::vector<std::pair<FontSpec, QFont>> fonts;
+    const FontSpec *currentFont = nullptr;
+    QRgb currentPen = 0;
+    bool penIsText = false;
+
+    auto scaled = [pxPerMm](const QRectF &r) {
+        return QRectF(r.x() * pxPerMm, r.y() * pxPerMm, r.width() * pxPerMm, r.height() * pxPerMm);
+    };
+
+    for (const PageItem &item : page.items) {
+        if (const TextRun *run = std::get_if<TextRun>(&item)) {
+            if (run->text.isEmpty())
+                continue;
+            if (!currentFont || !(*currentFont == run->font)) {
+                auto it = std::find_if(fonts.begin(), fonts.end(),
+                                       [run](const auto &f) { return f.first == run->font; });
+                if (it == fonts.end()) {
+                    fonts.emplace_back(run->font, deviceFont(run->font, pxPerMm, dpiY));
+                    it = fonts.end() - 1;
+                }
+                painter.setFont(it->second);
+                currentFont = &it->first;
+            }
+            if (!penIsText || currentPen != run->color) {
+                painter.setPen(QColor::fromRgba(run->color));
+                currentPen = run->color;
+                penIsText = true;
+            }
+            const QPointF at(run->mmOrigin.x() * pxPerMm, run->mmOrigin.y() * pxPerMm);
+            if (run->mmClip.isValid()) {
+                painter.save();
+                painter.setClipRect(scaled(run->mmClip), Qt::IntersectClip);
+                painter.drawText(at, run->text);
+                painter.restore();
+            } else {
+                painter.drawText(at, run->text);
+            }
+        } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
+            QPen pen(QColor::fromRgba(line->color), line->ptWeight * ptToMm * pxPerMm);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            penIsText = false;
+            painter.drawLine(QPointF(line->mmFrom.x() * pxPerMm, line->mmFrom.y() * pxPerMm),
+                             QPointF(line->mmTo.x() * pxPerMm, line->mmTo.y() * pxPerMm));
+        } else if (const RectItem *rect = std::get_if<RectItem>(&item)) {
+            const QRectF r = scaled(rect->mm);
+            if (rect->filled)
+                painter.fillRect(r, QColor::fromRgba(rect->fill));
+            if (rect->ptOutline > 0) {
+                painter.setPen(QPen(QColor::fromRgba(rect->outline), rect->ptOutline * ptToMm * pxPerMm));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+                penIsText = false;
+            }
+        } else if (const ImageItem *image = std::get_if<ImageItem>(&item)) {
+            if (image->image.isNull())
+                continue;
+            painter.save();
+            if (image->mmClip.isValid())
+                painter.setClipRect(scaled(image->mmClip), Qt::IntersectClip);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(scaled(image->mm), image->image);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+} // namespace engine
