@@ -5,11 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace oralite {
 
 class RoutineCatalog;
+struct TranslationCache;
 
 /// One SQLite statement made from Oracle text. A block "BEGIN ... END;" gives one per call or
 /// DML statement, in order; a procedure call becomes "SELECT flat_name(args)".
@@ -17,10 +19,10 @@ struct TranslatedStatement
 {
     enum class Kind { Sql, SetRole };
     Kind kind = Kind::Sql;
-    QString sql;          // SQLite text; bind variables kept as ":NAME", exactly as written
+    QString sql; // SQLite text; bind variables kept as ":NAME", exactly as written
     bool returnsRows = false;
-    QString role;         // SetRole: role name, upper case
-    QString password;     // SetRole: never logged nor shown
+    QString role;     // SetRole: role name, upper case
+    QString password; // SetRole: never logged nor shown
 };
 
 struct Translation
@@ -42,6 +44,7 @@ public:
 
 private:
     const RoutineCatalog &m_catalog;
+    std::shared_ptr<TranslationCache> m_cache;
 };
 
 } // namespace oralite

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "OraError.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace oralite {
+
+/// One significant token of Oracle SQL or PL/SQL text. Whitespace and comments are not tokens;
+/// they only set spaceBefore/newlineBefore of the token that follows them.
+struct Token
+{
+    enum class Type {
+        Word,        // unquoted identifier or keyword, as written
+        QuotedIdent, // "name": value holds the name, doubled quotes undone
+        String,      // '...', N'...', q'[...]': value holds the content, doubled quotes undone
+        Number,
+        Bind,      // :NAME or :1, text as written
+        Op,        // punctuation and operators: ( ) , . ; || <= := ...
+        OuterJoin, // (+), spaces inside allowed
+        End        // after the last token
+    };
+    Type type = Type::End;
+    QString text;  // as written in the source
+    QString value; // String and QuotedIdent: the content
+    int pos = 0;   // offset of the token in the source text
+    bool spaceBefore = false;
+    bool newlineBefore = false;
+
+    bool isWord(QLatin1StringView keyword) const
+    {
+        return type == Type::Word && text.compare(keyword, Qt::CaseInsensitive) == 0;
+    }
+    bool isOp(QLatin1StringView op) const { return type == Type::Op && text == op; }
+};
+
+struct Tokens
+{
+    QList<Token> tokens; // always ends with one Token::Type::End
+    std::optional<OraError> error;
+};
+
+/// Splits Oracle text into tokens. Reports Oracle's errors for an unterminated literal
+/// (ORA-01756), an unterminated or empty quoted identifier (ORA-01740, ORA-01741) and a character
+/// that Oracle's SQL does not know (ORA-00911): such characters ([, `, ?, @, $ ...) mean something
+/// else to SQLite, so they must never reach it.
+Tokens tokenize(const QString &sql);
+
+/// The text of a string literal with the given content, single quotes doubled.
+QString quoteLiteral(const QString &value);
+/// The text of a quoted identifier, double quotes doubled.
+QString quoteIdentifier(const QString &name);
+
+} // namespace oralite

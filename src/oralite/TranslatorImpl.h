@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Routines.h"
+#include "Tokenizer.h"
+#include "Translator.h"
+
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace oralite::translation {
+
+/// Builds SQLite text from fragments, putting a blank wherever two pieces would otherwise run
+/// together into one token ("'a''b'", "--", ":X" ...).
+class Out
+{
+public:
+    enum class Sep { None, Space, Newline };
+    void add(const QString &text, Sep sep = Sep::None);
+    void add(const Out &other, Sep sep = Sep::None) { add(other.m_text, sep); }
+    const QString &text() const { return m_text; }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    static Sep sepOf(const Token &t);
+
+private:
+    QString m_text;
+};
+
+/// A 'DD/MM/YYYY[ HH24:MI:SS]' text as the canonical 'YYYY-MM-DD HH:MM:SS' the database stores,
+/// or nothing when the text is not such a date.
+std::optional<QString> canonicalDate(const QString &text);
+
+/// The rewriting of one statement (or block) held as tokens. Not shared between threads.
+class StatementWriter
+{
+public:
+    StatementWriter(const QList<Token> &tokens, const QString &source, const RoutineCatalog &catalog);
+
+    /// Fills the translation of the whole token list.
+    void translateAll(Translation &result);
+
+private:
+    // statements
+    void statement(int b, int e, QList<TranslatedStatement> &into);
+    void block(int b, int e, QList<TranslatedStatement> &into);
+    void blockStatement(int b, int e, QList<TranslatedStatement> &into);
+    void setRole(int b, int e, QList<TranslatedStatement> &into);
+    void deleteStatement(int b, int e, Out &o);
+    void updateStatement(int b, int e, Out &o);
+    void insertStatement(int b, int e, Out &o);
+
+    // queries
+    void query(int b, int e, Out &o);
+    void selectBlock(int b, int e, Out &o);
+    bool outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o);
+
+    // expressions
+    void region(int b, int e, Out &o, bool inList = false);
+    void orderItems(int b, int e, Out &o);
+    int parseAdditive(int i, int e, QVector<int> *ops = nullptr) const;
+    int parseTerm(int i, int e) const;
+    int parsePrimary(int i, int e) const;
+    int chainEnd(int i, int e) const;
+    void expression(int b, int e, Out &o, Out::Sep sep, bool dateOperand);
+    void simpleExpression(int b, int e, Out &o);
+    void primary(int b, int e, Out &o, bool dateOperand);
+    void chain(int b, int e, Out &o);
+    bool tableCollection(int b, int e, Out &o);
+    bool textValued(int b, int e) const;
+
+    // helpers
+    bool isKeyword(int i) const;
+    bool isSubquery(int open) const;
+    bool isComparison(int i) const;
+    bool word(int i, const char *kw) const;
+    bool op(int i, const char *o) const;
+    int skip(int i) const;          // index after token i, jumping over a parenthesised group
+    QString ident(int i) const;     // folded name of a Word/QuotedIdent token
+    QString identText(int i) const; // its SQLite text
+    QString lineColumn(int i) const;
+    void fail(int code, const QString &text);
+    void plsError(int i, const QString &pls);
+
+    const QList<Token> &m_t;
+    const QString &m_source;
+    const RoutineCatalog &m_catalog;
+    QVector<int> m_match; // index of the matching parenthesis, or -1
+    std::optional<OraError> m_error;
+    bool m_dropMarks = false;
+};
+
+} // namespace oralite::translation

@@ -1,0 +1,983 @@
+// Queries and expressions: the rewrites inside one SQL statement.
+#include "TranslatorImpl.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace oralite::translation {
+
+namespace {
+
+bool wordish(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'\'' || c == u'"' ||
+           c.unicode() >= 0x80;
+}
+
+bool opChar(QChar c)
+{
+    return QStringView(u"-+*/|<>=!^~%&").contains(c);
+}
+
+bool needsSpace(QChar p, QChar n)
+{
+    return (wordish(p) && wordish(n)) || (opChar(p) && opChar(n)) || p == u':' ||
+           (p == u'.' && n.isDigit()) || (p.isDigit() && n == u'.');
+}
+
+// Words that end an operand: an identifier after a complete operand is an alias, these are not.
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
+        for (const char *w :
+             {"SELECT",    "FROM",    "WHERE",     "AND",      "OR",    "NOT",       "AS",      "IS",
+              "IN",        "LIKE",    "LIKEC",     "LIKE2",    "LIKE4", "BETWEEN",   "ESCAPE",  "THEN",
+              "ELSE",      "END",     "WHEN",      "ORDER",    "GROUP", "BY",        "HAVING",  "UNION",
+              "INTERSECT", "MINUS",   "EXCEPT",    "ASC",      "DESC",  "NULLS",     "ON",      "JOIN",
+              "LEFT",      "RIGHT",   "INNER",     "OUTER",    "FULL",  "CROSS",     "NATURAL", "USING",
+              "SET",       "VALUES",  "INTO",      "DISTINCT", "ALL",   "UNIQUE",    "ANY",     "SOME",
+              "EXISTS",    "CONNECT", "START",     "WITH",     "PRIOR", "FOR",       "UPDATE",  "DELETE",
+              "INSERT",    "MERGE",   "RETURNING", "DEFAULT",  "OVER",  "PARTITION", "WITHIN",  "KEEP",
+              "BEGIN",     "DECLARE", "IDENTIFIED"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return set;
+}
+
+// Functions whose result is text whatever their argument: a date string compared with them stays text.
+const QSet<QString> &textFunctions()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
+        for (const char *w :
+             {"UPPER", "LOWER", "TO_CHAR", "SUBSTR", "SUBSTRB", "TRIM", "LTRIM", "RTRIM", "REPLACE", "LPAD",
+              "RPAD", "CONCAT", "INITCAP", "TRANSLATE", "CHR", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return set;
+}
+
+} // namespace
+
+void Out::add(const QString &text, Sep sep)
+{
+    if (text.isEmpty())
+        return;
+    if (!m_text.isEmpty()) {
+        if (sep == Sep::Newline)
+            m_text += QLatin1Char('\n');
+        else if (sep == Sep::Space || needsSpace(m_text.back(), text.front()))
+            m_text += QLatin1Char(' ');
+    }
+    m_text += text;
+}
+
+Out::Sep Out::sepOf(const Token &t)
+{
+    return t.newlineBefore ? Sep::Newline : t.spaceBefore ? Sep::Space : Sep::None;
+}
+
+std::optional<QString> canonicalDate(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}):(\\d{2}))?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime t = m.captured(4).isEmpty()
+                        ? QTime(0, 0)
+                        : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+bool StatementWriter::word(int i, const char *kw) const
+{
+    return i >= 0 && i < m_t.size() && m_t[i].isWord(QLatin1StringView(kw));
+}
+
+bool StatementWriter::op(int i, const char *o) const
+{
+    return i >= 0 && i < m_t.size() && m_t[i].isOp(QLatin1StringView(o));
+}
+
+bool StatementWriter::isKeyword(int i) const
+{
+    return m_t[i].type == Token::Type::Word && keywords().contains(m_t[i].text.toUpper());
+}
+
+bool StatementWriter::isSubquery(int open) const
+{
+    if (!op(open, "("))
+        return false;
+    const int first = open + 1;
+    if (word(first, "SELECT") || word(first, "WITH"))
+        return true;
+    return op(first, "(") && m_match[first] + 1 == m_match[open] && isSubquery(first);
+}
+
+bool StatementWriter::isComparison(int i) const
+{
+    if (m_t[i].type != Token::Type::Op)
+        return false;
+    static const QStringList ops = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("!="),
+                                    QStringLiteral("^="), QStringLiteral("~="), QStringLiteral("<"),
+                                    QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+    return ops.contains(m_t[i].text);
+}
+
+int StatementWriter::skip(int i) const
+{
+    if (op(i, "(") && m_match[i] > i)
+        return m_match[i] + 1;
+    return i + 1;
+}
+
+QString StatementWriter::ident(int i) const
+{
+    const Token &t = m_t[i];
+    return t.type == Token::Type::QuotedIdent ? t.value : t.text.toUpper();
+}
+
+QString StatementWriter::identText(int i) const
+{
+    const Token &t = m_t[i];
+    if (t.type == Token::Type::QuotedIdent)
+        return quoteIdentifier(t.value);
+    const QString up = t.text.toUpper();
+    // SQLite ends an unquoted name at '#' (and reads '$' its own way): keep such names whole.
+    if (up.contains(QLatin1Char('#')) || up.contains(QLatin1Char('$')))
+        return quoteIdentifier(up);
+    return up;
+}
+
+void StatementWriter::fail(int code, const QString &text)
+{
+    if (!m_error)
+        m_error = OraError(code, text);
+}
+
+// ---- expression structure -------------------------------------------------------------------
+
+int StatementWriter::chainEnd(int i, int e) const
+{
+    int j = i + 1;
+    while (j + 1 < e && op(j, ".")) {
+        const Token &n = m_t[j + 1];
+        if (n.isOp(QLatin1StringView("*")))
+            return j + 2;
+        if (n.type != Token::Type::Word && n.type != Token::Type::QuotedIdent)
+            break;
+        j += 2;
+    }
+    return j;
+}
+
+int StatementWriter::parsePrimary(int i, int e) const
+{
+    if (i >= e)
+        return -1;
+    const Token &t = m_t[i];
+    switch (t.type) {
+    case Token::Type::String:
+    case Token::Type::Number:
+    case Token::Type::Bind:
+        return i + 1;
+    case Token::Type::Op:
+        if (t.text == QLatin1String("(") && m_match[i] > i && m_match[i] < e)
+            return m_match[i] + 1;
+        return -1;
+    case Token::Type::Word:
+        if (word(i, "CASE")) {
+            int nest = 0;
+            for (int k = i; k < e; k = skip(k)) {
+                if (word(k, "CASE"))
+                    ++nest;
+                else if (word(k, "END") && --nest == 0)
+                    return k + 1;
+            }
+            return -1;
+        }
+        if ((word(i, "DATE") || word(i, "TIMESTAMP")) && i + 1 < e && m_t[i + 1].type == Token::Type::String)
+            return i + 2;
+        if (word(i, "TABLE") && op(i + 1, "(") && m_match[i + 1] < e)
+            return m_match[i + 1] + 1;
+        if (word(i, "NULL"))
+            return i + 1;
+        if (isKeyword(i))
+            return -1;
+        [[fallthrough]];
+    case Token::Type::QuotedIdent: {
+        int j = chainEnd(i, e);
+        if (j < e && op(j, "(") && m_match[j] < e) {
+            j = m_match[j] + 1;
+            if (word(j, "OVER") && op(j + 1, "(") && m_match[j + 1] < e)
+                j = m_match[j + 1] + 1;
+            else if (word(j, "KEEP") && op(j + 1, "(") && m_match[j + 1] < e)
+                j = m_match[j + 1] + 1;
+            if (word(j, "WITHIN") && word(j + 1, "GROUP") && op(j + 2, "(") && m_match[j + 2] < e)
+                j = m_match[j + 2] + 1;
+        }
+        if (j < e && m_t[j].type == Token::Type::OuterJoin)
+            ++j;
+        return j;
+    }
+    default:
+        return -1;
+    }
+}
+
+int StatementWriter::parseTerm(int i, int e) const
+{
+    int k = i;
+    while (k < e && (op(k, "+") || op(k, "-")))
+        ++k;
+    int p = parsePrimary(k, e);
+    if (p < 0)
+        return -1;
+    while (p < e && (op(p, "*") || op(p, "/"))) {
+        k = p + 1;
+        while (k < e && (op(k, "+") || op(k, "-")))
+            ++k;
+        const int q = parsePrimary(k, e);
+        if (q < 0)
+            break;
+        p = q;
+    }
+    return p;
+}
+
+// Oracle gives +, - and || one precedence, left to right; SQLite binds || tighter, so the
+// operands of || are found at this level and the chain is rebuilt as function calls.
+int StatementWriter::parseAdditive(int i, int e, QVector<int> *ops) const
+{
+    int p = parseTerm(i, e);
+    if (p < 0)
+        return -1;
+    while (p < e && (op(p, "+") || op(p, "-") || op(p, "||"))) {
+        const int q = parseTerm(p + 1, e);
+        if (q < 0)
+            break;
+        if (ops)
+            ops->append(p);
+        p = q;
+    }
+    return p;
+}
+
+bool StatementWriter::textValued(int b, int e) const
+{
+    QVector<int> ops;
+    parseAdditive(b, e, &ops);
+    for (int o : ops) {
+        if (op(o, "||"))
+            return true;
+    }
+    if (e == b + 1 && m_t[b].type == Token::Type::String)
+        return true;
+    if (m_t[b].type == Token::Type::Word && !isKeyword(b)) {
+        const int ce = chainEnd(b, e);
+        if (ce < e && op(ce, "(") && m_match[ce] + 1 == e)
+            return textFunctions().contains(m_t[ce - 1].text.toUpper());
+    }
+    return false;
+}
+
+// ---- emission ---------------------------------------------------------------------------------
+
+void StatementWriter::region(int b, int e, Out &o, bool inList)
+{
+    struct Item
+    {
+        int b, e;
+        bool expr;
+    };
+    QList<Item> items;
+    int orderBy = -1;
+    for (int i = b; i < e;) {
+        if (word(i, "ORDER") && word(i + 1, "BY")) {
+            orderBy = i;
+            break;
+        }
+        const int j = parseAdditive(i, e);
+        if (j > i) {
+            items.append({i, j, true});
+            i = j;
+        } else {
+            items.append({i, i + 1, false});
+            ++i;
+        }
+    }
+    auto isTok = [&](int k, auto pred) {
+        return k >= 0 && k < items.size() && !items[k].expr && pred(items[k].b);
+    };
+    auto isCmp = [&](int k) { return isTok(k, [&](int t) { return isComparison(t); }); };
+    auto isWord = [&](int k, const char *w) { return isTok(k, [&](int t) { return word(t, w); }); };
+    auto dateCapable = [&](int k) {
+        return k >= 0 && k < items.size() && items[k].expr && !textValued(items[k].b, items[k].e);
+    };
+    // The operand left of BETWEEN or IN at item k (skipping NOT).
+    auto leftOf = [&](int k) { return isWord(k - 1, "NOT") ? k - 2 : k - 1; };
+
+    for (int k = 0; k < items.size(); ++k) {
+        const Item &it = items[k];
+        const Out::Sep sep = Out::sepOf(m_t[it.b]);
+        if (it.expr) {
+            bool date = false;
+            if (it.e == it.b + 1 && m_t[it.b].type == Token::Type::String && canonicalDate(m_t[it.b].value)) {
+                if (isCmp(k - 1))
+                    date = dateCapable(k - 2);
+                else if (isCmp(k + 1))
+                    date = dateCapable(k + 2);
+                else if (isWord(k - 1, "BETWEEN"))
+                    date = dateCapable(leftOf(k - 1));
+                else if (isWord(k - 1, "AND") && isWord(k - 3, "BETWEEN"))
+                    date = dateCapable(leftOf(k - 3));
+                else if (inList)
+                    date = (k == 0 || isTok(k - 1, [&](int t) { return op(t, ","); })) &&
+                           (k + 1 == items.size() || isTok(k + 1, [&](int t) { return op(t, ","); }));
+            }
+            // IN ('01/02/2024', ...) compares every entry with the left operand
+            if (isWord(k - 1, "IN") && op(it.b, "(") && !isSubquery(it.b) && m_match[it.b] + 1 == it.e) {
+                o.add(QStringLiteral("("), sep);
+                region(it.b + 1, it.e - 1, o, dateCapable(leftOf(k - 1)));
+                o.add(QStringLiteral(")"), Out::sepOf(m_t[it.e - 1]));
+                continue;
+            }
+            expression(it.b, it.e, o, sep, date);
+            continue;
+        }
+        const Token &t = m_t[it.b];
+        if (t.type == Token::Type::Word) {
+            o.add(word(it.b, "MINUS") ? QStringLiteral("EXCEPT") : identText(it.b), sep);
+        } else if (t.type == Token::Type::OuterJoin) {
+            if (!m_dropMarks)
+                o.add(t.text, sep);
+        } else if (t.isOp(QLatin1StringView("^=")) || t.isOp(QLatin1StringView("~="))) {
+            o.add(QStringLiteral("<>"), sep);
+        } else {
+            o.add(t.text, sep);
+        }
+    }
+    if (orderBy >= 0) {
+        o.add(QStringLiteral("ORDER BY"), Out::sepOf(m_t[orderBy]));
+        orderItems(orderBy + 2, e, o);
+    }
+}
+
+// Oracle sorts NULLs last ascending and first descending, SQLite the other way round.
+void StatementWriter::orderItems(int b, int e, Out &o)
+{
+    int start = b;
+    for (int k = b; k <= e; k = (k < e ? skip(k) : k + 1)) {
+        if (k < e && !op(k, ","))
+            continue;
+        int ie = k;
+        bool frame = false;
+        for (int j = start; j < ie; j = skip(j))
+            frame = frame || word(j, "ROWS") || word(j, "RANGE") || word(j, "FOR");
+        if (frame || ie == start) {
+            region(start, ie, o);
+        } else {
+            QString nulls;
+            if (ie - start >= 3 && word(ie - 2, "NULLS") && (word(ie - 1, "FIRST") || word(ie - 1, "LAST"))) {
+                nulls = QStringLiteral("NULLS ") + m_t[ie - 1].text.toUpper();
+                ie -= 2;
+            }
+            QString dir;
+            if (ie - start >= 2 && (word(ie - 1, "ASC") || word(ie - 1, "DESC"))) {
+                dir = m_t[ie - 1].text.toUpper();
+                --ie;
+            }
+            if (nulls.isEmpty())
+                nulls = dir == QLatin1String("DESC") ? QStringLiteral("NULLS FIRST")
+                                                     : QStringLiteral("NULLS LAST");
+            region(start, ie, o);
+            o.add(dir, Out::Sep::Space);
+            o.add(nulls, Out::Sep::Space);
+        }
+        if (k < e)
+            o.add(QStringLiteral(","), Out::sepOf(m_t[k]));
+        start = k + 1;
+    }
+}
+
+void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOperand)
+{
+    if (dateOperand) {
+        o.add(quoteLiteral(*canonicalDate(m_t[b].value)), sep);
+        return;
+    }
+    QVector<int> ops;
+    parseAdditive(b, e, &ops);
+    bool concat = false;
+    for (int p : ops)
+        concat = concat || op(p, "||");
+    if (!concat) {
+        Out x;
+        simpleExpression(b, e, x);
+        o.add(x, sep);
+        return;
+    }
+    QString acc;
+    QStringList args;
+    bool inConcat = false;
+    int start = b;
+    ops.append(e);
+    for (int n = 0; n < ops.size(); ++n) {
+        Out term;
+        simpleExpression(start, ops[n], term);
+        if (n == 0) {
+            acc = term.text();
+        } else if (op(ops[n - 1], "||")) {
+            if (!inConcat)
+                args = {acc};
+            inConcat = true;
+            args.append(term.text());
+        } else {
+            if (inConcat)
+                acc = QStringLiteral("ora_concat(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+            inConcat = false;
+            Out x;
+            x.add(acc);
+            x.add(m_t[ops[n - 1]].text, Out::Sep::Space);
+            x.add(term.text(), Out::Sep::Space);
+            acc = x.text();
+        }
+        start = ops[n] + 1;
+    }
+    if (inConcat)
+        acc = QStringLiteral("ora_concat(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    o.add(acc, sep);
+}
+
+void StatementWriter::simpleExpression(int b, int e, Out &o)
+{
+    for (int k = b; k < e;) {
+        if (op(k, "+") || op(k, "-") || op(k, "*") || op(k, "/")) {
+            o.add(m_t[k].text, Out::sepOf(m_t[k]));
+            ++k;
+            continue;
+        }
+        const int p = parsePrimary(k, e);
+        if (p <= k) {
+            o.add(m_t[k].text, Out::sepOf(m_t[k]));
+            ++k;
+            continue;
+        }
+        primary(k, p, o, false);
+        k = p;
+    }
+}
+
+void StatementWriter::primary(int b, int e, Out &o, bool dateOperand)
+{
+    const Token &t = m_t[b];
+    const Out::Sep sep = Out::sepOf(t);
+    switch (t.type) {
+    case Token::Type::String:
+        if (t.value.isEmpty())
+            o.add(QStringLiteral("NULL"), sep); // Oracle's empty string is NULL
+        else if (dateOperand && canonicalDate(t.value))
+            o.add(quoteLiteral(*canonicalDate(t.value)), sep);
+        else
+            o.add(quoteLiteral(t.value), sep);
+        return;
+    case Token::Type::Number:
+    case Token::Type::Bind:
+        o.add(t.text, sep);
+        return;
+    case Token::Type::Op: {
+        const int close = m_match[b];
+        o.add(QStringLiteral("("), sep);
+        if (isSubquery(b)) {
+            // a subquery's own (+) marks are its own business
+            const bool drop = m_dropMarks;
+            m_dropMarks = false;
+            query(b + 1, close, o);
+            m_dropMarks = drop;
+        } else {
+            region(b + 1, close, o);
+        }
+        o.add(QStringLiteral(")"), Out::sepOf(m_t[close]));
+        return;
+    }
+    default:
+        break;
+    }
+    if (word(b, "CASE")) {
+        o.add(QStringLiteral("CASE"), sep);
+        region(b + 1, e - 1, o);
+        o.add(QStringLiteral("END"), Out::sepOf(m_t[e - 1]));
+        return;
+    }
+    if ((word(b, "DATE") || word(b, "TIMESTAMP")) && e == b + 2) {
+        const QString v = m_t[b + 1].value.trimmed();
+        const QDate d = QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd"));
+        QTime tm(0, 0);
+        if (v.size() > 10)
+            tm = QTime::fromString(v.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (d.isValid() && tm.isValid() && (v.size() == 10 || word(b, "TIMESTAMP"))) {
+            o.add(quoteLiteral(d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                               tm.toString(QStringLiteral("HH:mm:ss"))),
+                  sep);
+            return;
+        }
+        o.add(identText(b), sep);
+        primary(b + 1, e, o, false);
+        return;
+    }
+    if (word(b, "TABLE") && op(b + 1, "(")) {
+        if (!tableCollection(b, e, o)) {
+            o.add(QStringLiteral("TABLE"), sep);
+            primary(b + 1, e, o, false);
+        }
+        return;
+    }
+    if (word(b, "NULL")) {
+        o.add(QStringLiteral("NULL"), sep);
+        return;
+    }
+    chain(b, e, o);
+}
+
+void StatementWriter::chain(int b, int e, Out &o)
+{
+    const Out::Sep sep = Out::sepOf(m_t[b]);
+    const int ce = chainEnd(b, e);
+    QList<int> parts;
+    bool star = false;
+    for (int k = b; k < ce; k += 2) {
+        if (op(k, "*"))
+            star = true;
+        else
+            parts.append(k);
+    }
+    const bool call = ce < e && op(ce, "(");
+    int k = call ? m_match[ce] + 1 : ce;
+
+    auto args = [&](Out &x) {
+        x.add(QStringLiteral("("));
+        region(ce + 1, m_match[ce], x);
+        x.add(QStringLiteral(")"), Out::sepOf(m_t[m_match[ce]]));
+    };
+
+    Out x;
+    bool done = false;
+    if (parts.size() == 1 && !star && !call && m_t[b].type == Token::Type::Word) {
+        if (word(b, "USER")) {
+            x.add(QStringLiteral("ora_user()"));
+            done = true;
+        } else if (word(b, "SYSDATE")) {
+            // a column default needs parentheses around anything but a literal
+            x.add(word(b - 1, "DEFAULT") ? QStringLiteral("(ora_sysdate())")
+                                         : QStringLiteral("ora_sysdate()"));
+            done = true;
+        }
+    }
+    QStringList names;
+    for (int p : parts)
+        names.append(ident(p));
+    if (!done && parts.size() >= 2 && !star) {
+        const QString qualified = names.join(QLatin1Char('.'));
+        const RoutineCatalog::Kind kind = m_catalog.kind(qualified);
+        if (kind == RoutineCatalog::Kind::Function || kind == RoutineCatalog::Kind::Procedure) {
+            x.add(RoutineCatalog::flatName(qualified));
+            if (call)
+                args(x);
+            else
+                x.add(QStringLiteral("()"));
+            done = true;
+        }
+    }
+    if (!done) {
+        int first = 0;
+        QString text;
+        if (parts.size() >= 2) {
+            const QString session = m_catalog.sessionTable(names[0] + QLatin1Char('.') + names[1]);
+            if (!session.isEmpty()) {
+                text = session;
+                first = 2;
+            }
+        }
+        for (int n = first; n < parts.size(); ++n) {
+            if (!text.isEmpty())
+                text += QLatin1Char('.');
+            text += identText(parts[n]);
+        }
+        if (star)
+            text += QStringLiteral(".*");
+        x.add(text);
+        if (call)
+            args(x);
+    }
+    // analytic and aggregate tails
+    while (k < e) {
+        if (m_t[k].type == Token::Type::OuterJoin) {
+            if (!m_dropMarks)
+                x.add(m_t[k].text, Out::sepOf(m_t[k]));
+            ++k;
+        } else if (op(k, "(")) {
+            x.add(QStringLiteral("("), Out::sepOf(m_t[k]));
+            region(k + 1, m_match[k], x);
+            x.add(QStringLiteral(")"), Out::sepOf(m_t[m_match[k]]));
+            k = m_match[k] + 1;
+        } else {
+            x.add(identText(k), Out::sepOf(m_t[k]));
+            ++k;
+        }
+    }
+    o.add(x, sep);
+}
+
+// TABLE(schema.package.function(args)): a table-valued function of SQLite under its flat name.
+bool StatementWriter::tableCollection(int b, int e, Out &o)
+{
+    const int open = b + 1;
+    const int close = m_match[open];
+    if (close + 1 != e)
+        return false;
+    const int nb = open + 1;
+    if (nb >= close || (m_t[nb].type != Token::Type::Word && m_t[nb].type != Token::Type::QuotedIdent))
+        return false;
+    const int ce = chainEnd(nb, close);
+    if (!op(ce, "(") || m_match[ce] + 1 != close)
+        return false;
+    QStringList names;
+    for (int k = nb; k < ce; k += 2) {
+        if (op(k, "*"))
+            return false;
+        names.append(ident(k));
+    }
+    const QString qualified = names.join(QLatin1Char('.'));
+    if (m_catalog.kind(qualified) != RoutineCatalog::Kind::Table)
+        return false;
+    Out x;
+    x.add(RoutineCatalog::flatName(qualified));
+    x.add(QStringLiteral("("));
+    region(ce + 1, m_match[ce], x);
+    x.add(QStringLiteral(")"));
+    o.add(x, Out::sepOf(m_t[b]));
+    return true;
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+void StatementWriter::query(int b, int e, Out &o)
+{
+    if (word(b, "WITH")) {
+        int s = b + 1;
+        while (s < e && !word(s, "SELECT"))
+            s = skip(s);
+        if (s >= e) {
+            region(b, e, o);
+            return;
+        }
+        region(b, s, o);
+        b = s;
+    }
+    int start = b;
+    for (int k = b; k < e; k = skip(k)) {
+        if (!(word(k, "UNION") || word(k, "INTERSECT") || word(k, "MINUS") || word(k, "EXCEPT")))
+            continue;
+        selectBlock(start, k, o);
+        o.add(word(k, "MINUS") ? QStringLiteral("EXCEPT") : m_t[k].text.toUpper(), Out::sepOf(m_t[k]));
+        start = k + 1;
+        if (word(k, "UNION") && word(k + 1, "ALL")) {
+            o.add(QStringLiteral("ALL"), Out::sepOf(m_t[k + 1]));
+            start = k + 2;
+        }
+    }
+    selectBlock(start, e, o);
+}
+
+void StatementWriter::selectBlock(int b, int e, Out &o)
+{
+    if (!word(b, "SELECT")) {
+        region(b, e, o);
+        return;
+    }
+    int from = -1, where = -1, whereEnd = e;
+    for (int k = b + 1; k < e; k = skip(k)) {
+        if (from < 0 && word(k, "FROM")) {
+            from = k;
+        } else if (from >= 0 && where < 0 && word(k, "WHERE")) {
+            where = k;
+        } else if (where >= 0 &&
+                   ((word(k, "GROUP") && word(k + 1, "BY")) || word(k, "HAVING") ||
+                    (word(k, "ORDER") && word(k + 1, "BY")) || (word(k, "CONNECT") && word(k + 1, "BY")) ||
+                    (word(k, "START") && word(k + 1, "WITH")) || (word(k, "FOR") && word(k + 1, "UPDATE")))) {
+            whereEnd = k;
+            break;
+        }
+    }
+    bool marks = false;
+    if (where >= 0) {
+        for (int k = where + 1; k < whereEnd && !marks; k = isSubquery(k) ? skip(k) : k + 1)
+            marks = m_t[k].type == Token::Type::OuterJoin;
+    }
+    if (marks) {
+        Out x;
+        if (outerJoinBlock(b, from, where, whereEnd, e, x)) {
+            o.add(x, Out::sepOf(m_t[b]));
+            return;
+        }
+        if (m_error)
+            return;
+    }
+    region(b, e, o);
+}
+
+// Oracle's (+) joins as LEFT JOINs: the conditions that mark one table become its ON clause, and
+// the optional tables follow the others in an order where every ON names only tables on its left.
+bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o)
+{
+    struct Item
+    {
+        int b, e;
+        QString ref;  // alias, or the table's own name
+        QString full; // schema.table when there is no alias
+    };
+    QList<Item> items;
+    for (int k = from + 1, start = from + 1; k <= where; k = (k < where ? skip(k) : k + 1)) {
+        if (k < where && word(k, "JOIN"))
+            return false; // ANSI joins mixed with (+): left to the database to refuse
+        if (k < where && !op(k, ","))
+            continue;
+        Item it{start, k, {}, {}};
+        if (start >= k)
+            return false;
+        int be;
+        if (word(start, "TABLE") && op(start + 1, "(")) {
+            be = m_match[start + 1] + 1;
+        } else if (op(start, "(")) {
+            be = m_match[start] + 1;
+        } else if ((m_t[start].type == Token::Type::Word && !isKeyword(start)) ||
+                   m_t[start].type == Token::Type::QuotedIdent) {
+            be = chainEnd(start, k);
+            QStringList names;
+            for (int p = start; p < be; p += 2) {
+                if (op(p, "*"))
+                    return false;
+                names.append(ident(p));
+            }
+            it.ref = names.last();
+            it.full = names.join(QLatin1Char('.'));
+        } else {
+            return false;
+        }
+        if (be < k) {
+            if ((m_t[be].type != Token::Type::Word || isKeyword(be)) &&
+                m_t[be].type != Token::Type::QuotedIdent)
+                return false;
+            it.ref = ident(be);
+            it.full.clear();
+            if (++be != k)
+                return false;
+        }
+        items.append(it);
+        start = k + 1;
+    }
+
+    // the conditions joined by AND at the top of WHERE
+    struct Conjunct
+    {
+        int b, e;
+        QSet<int> refs;
+        int mark = -1;
+    };
+    QList<Conjunct> conjuncts;
+    {
+        bool topOr = false;
+        int caseDepth = 0;
+        for (int k = where + 1; k < whereEnd; k = skip(k)) {
+            if (word(k, "CASE"))
+                ++caseDepth;
+            else if (word(k, "END") && caseDepth > 0)
+                --caseDepth;
+            else if (caseDepth == 0 && word(k, "OR"))
+                topOr = true;
+        }
+        int start = where + 1, between = 0;
+        caseDepth = 0;
+        for (int k = where + 1; k <= whereEnd; k = (k < whereEnd ? skip(k) : k + 1)) {
+            if (k < whereEnd) {
+                if (word(k, "CASE"))
+                    ++caseDepth;
+                else if (word(k, "END") && caseDepth > 0)
+                    --caseDepth;
+                else if (caseDepth == 0 && word(k, "BETWEEN"))
+                    ++between;
+                if (topOr || caseDepth > 0 || !word(k, "AND"))
+                    continue;
+                if (between > 0) {
+                    --between;
+                    continue;
+                }
+            }
+            if (start >= k)
+                return false;
+            conjuncts.append({start, k, {}, -1});
+            start = k + 1;
+        }
+    }
+
+    auto findItem = [&](const QString &qualifier, bool schemaQualified) {
+        for (int n = 0; n < items.size(); ++n) {
+            if (schemaQualified ? items[n].full == qualifier : items[n].ref == qualifier)
+                return n;
+        }
+        return -1;
+    };
+    for (Conjunct &c : conjuncts) {
+        QSet<int> marks;
+        bool hasOr = false;
+        for (int k = c.b; k < c.e;) {
+            if (isSubquery(k)) {
+                k = skip(k);
+                continue;
+            }
+            const Token &t = m_t[k];
+            if (t.type == Token::Type::OuterJoin)
+                return false; // a mark after something that is no column
+            if (word(k, "OR"))
+                hasOr = true;
+            const bool name =
+                (t.type == Token::Type::Word && !isKeyword(k)) || t.type == Token::Type::QuotedIdent;
+            if (!name || op(k - 1, ".")) {
+                ++k;
+                continue;
+            }
+            const int ce = chainEnd(k, c.e);
+            if (ce < c.e && op(ce, "(")) {
+                k = ce;
+                continue;
+            }
+            QStringList names;
+            for (int p = k; p < ce; p += 2) {
+                if (!op(p, "*"))
+                    names.append(ident(p));
+            }
+            const bool marked = ce < c.e && m_t[ce].type == Token::Type::OuterJoin;
+            int item = -1;
+            if (names.size() >= 2)
+                item = findItem(QStringList(names.mid(0, names.size() - 1)).join(QLatin1Char('.')),
+                                names.size() > 2);
+            if (item >= 0)
+                c.refs.insert(item);
+            if (marked) {
+                if (item < 0)
+                    return false; // unqualified or unknown: the database decides
+                marks.insert(item);
+            }
+            k = marked ? ce + 1 : ce;
+        }
+        if (marks.size() > 1) {
+            fail(1468, QStringLiteral("a predicate may reference only one outer-joined table"));
+            return false;
+        }
+        if (!marks.isEmpty() && hasOr) {
+            fail(1719, QStringLiteral("outer join operator (+) not allowed in operand of OR or IN"));
+            return false;
+        }
+        if (!marks.isEmpty())
+            c.mark = *marks.begin();
+    }
+
+    QList<bool> optional(items.size(), false);
+    for (const Conjunct &c : conjuncts) {
+        if (c.mark >= 0)
+            optional[c.mark] = true;
+    }
+    if (!optional.contains(false)) {
+        // nothing to join to: the first table is read as it is, its conditions filter it
+        for (Conjunct &c : conjuncts) {
+            if (c.mark == 0)
+                c.mark = -1;
+        }
+        optional[0] = false;
+    }
+    QSet<int> placed;
+    for (int n = 0; n < items.size(); ++n) {
+        if (!optional[n])
+            placed.insert(n);
+    }
+    QList<int> order;
+    while (placed.size() < items.size()) {
+        int next = -1;
+        for (int n = 0; n < items.size() && next < 0; ++n) {
+            if (placed.contains(n))
+                continue;
+            bool ready = true;
+            for (const Conjunct &c : conjuncts) {
+                if (c.mark != n)
+                    continue;
+                for (int r : c.refs)
+                    ready = ready && (r == n || placed.contains(r));
+            }
+            if (ready)
+                next = n;
+        }
+        if (next < 0) {
+            fail(1416, QStringLiteral("two tables cannot be outer-joined to each other"));
+            return false;
+        }
+        placed.insert(next);
+        order.append(next);
+    }
+
+    region(b, from, o);
+    o.add(QStringLiteral("FROM"), Out::sepOf(m_t[from]));
+    bool first = true;
+    for (int n = 0; n < items.size(); ++n) {
+        if (optional[n])
+            continue;
+        if (!first)
+            o.add(QStringLiteral(","));
+        first = false;
+        Out x;
+        region(items[n].b, items[n].e, x);
+        o.add(x, Out::Sep::Space);
+    }
+    auto conditions = [&](int mark, Out &x) {
+        bool firstCond = true;
+        for (const Conjunct &c : conjuncts) {
+            if (c.mark != mark)
+                continue;
+            if (!firstCond)
+                x.add(QStringLiteral("AND"), Out::Sep::Space);
+            firstCond = false;
+            Out y;
+            m_dropMarks = true;
+            region(c.b, c.e, y);
+            m_dropMarks = false;
+            x.add(y, Out::Sep::Space);
+        }
+        return !firstCond;
+    };
+    for (int n : order) {
+        Out x;
+        region(items[n].b, items[n].e, x);
+        o.add(QStringLiteral("LEFT JOIN"), Out::Sep::Newline);
+        o.add(x, Out::Sep::Space);
+        o.add(QStringLiteral("ON"), Out::Sep::Space);
+        conditions(n, o);
+    }
+    Out rest;
+    if (conditions(-1, rest)) {
+        o.add(QStringLiteral("WHERE"), Out::sepOf(m_t[where]));
+        o.add(rest, Out::Sep::Space);
+    }
+    region(whereEnd, e, o);
+    return true;
+}
+
+} // namespace oralite::translation
