@@ -1,0 +1,209 @@
+#include "db/Field.h"
+
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+const QDate dayZero(1899, 12, 30);
+constexpr double msecsPerDay = 86400000.0;
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDate(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QDateTime || value.metaType().id() == QMetaType::QDate;
+}
+
+// The platform's general float format: up to 15 significant digits, no thousands separator,
+// exponent as "E20" / "E-5".
+QString generalFormat(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        exponent.remove(0, exponent.startsWith(QLatin1Char('+')) || negative ? 1 : 0);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+            exponent.remove(0, 1);
+        text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+                                          "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",    "dd/MM/yyyy"};
+    const QString trimmed = text.trimmed();
+    for (const char *format : formats) {
+        const QDateTime value = QDateTime::fromString(trimmed, QLatin1String(format));
+        if (value.isValid())
+            return value;
+    }
+    return QDateTime();
+}
+
+double parseFloat(const QString &text, bool *ok)
+{
+    const QString trimmed = text.trimmed();
+    double value = QLocale().toDouble(trimmed, ok);
+    if (!*ok)
+        value = trimmed.toDouble(ok);
+    return value;
+}
+
+} // namespace
+
+double dateTimeToDays(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0;
+    return double(dayZero.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / msecsPerDay;
+}
+
+QDateTime daysToDateTime(double days)
+{
+    const double whole = std::floor(days);
+    qint64 msecs = std::llround((days - whole) * msecsPerDay);
+    qint64 day = qint64(whole);
+    if (msecs >= qint64(msecsPerDay)) {
+        ++day;
+        msecs = 0;
+    }
+    return QDateTime(dayZero.addDays(day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+QString displayTextOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (isDate(value)) {
+        const QDateTime dateTime = value.metaType().id() == QMetaType::QDate
+                                       ? QDateTime(value.toDate(), QTime(0, 0))
+                                       : value.toDateTime();
+        QString text = dateTime.date().toString(QStringLiteral("dd/MM/yyyy"));
+        if (dateTime.time() != QTime(0, 0))
+            text += dateTime.time().toString(QStringLiteral(" HH:mm:ss"));
+        return text;
+    }
+    if (isNumber(value))
+        return generalFormat(value.toDouble());
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return QStringLiteral("(BLOB)");
+    return value.toString();
+}
+
+Field::Field(Query *query, int index, const QString &name, DataType type)
+    : m_query(query), m_index(index), m_name(name), m_dataType(type)
+{
+}
+
+QVariant Field::value() const
+{
+    return m_query->currentValue(m_index);
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    if (isNumber(v))
+        return v.toDouble();
+    if (isDate(v))
+        return dateTimeToDays(v.toDateTime());
+    bool ok = false;
+    const double result = parseFloat(v.toString(), &ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+    return result;
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    double number = 0;
+    if (isNumber(v)) {
+        number = v.toDouble();
+    } else if (isDate(v)) {
+        number = std::floor(dateTimeToDays(v.toDateTime()));
+    } else {
+        bool ok = false;
+        number = v.toString().trimmed().toInt(&ok);
+        if (!ok)
+            throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+    }
+    // Round half to even, as the platform's Round does.
+    const double rounded = std::nearbyint(number);
+    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+        throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(displayTextOf(v)));
+    return int(rounded);
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (isNumber(v))
+        return daysToDateTime(v.toDouble());
+    const QDateTime result = parseDateTime(v.toString());
+    if (!result.isValid())
+        throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+    return result;
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.metaType().id() == QMetaType::QString)
+        return v.toString();
+    if (v.metaType().id() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return displayTextOf(v);
+}
+
+QByteArray Field::asBlob() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return QByteArray();
+    if (v.metaType().id() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return asString().toUtf8();
+}
+
+} // namespace db

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace db {
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+}

@@ -1,0 +1,121 @@
+#include "db/Param.h"
+
+#include "db/DatabaseError.h"
+
+namespace db {
+
+namespace {
+
+QMetaType metaTypeOf(DataType type)
+{
+    switch (type) {
+    case DataType::String:
+        return QMetaType::fromType<QString>();
+    case DataType::Integer:
+        return QMetaType::fromType<int>();
+    case DataType::Float:
+        return QMetaType::fromType<double>();
+    case DataType::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case DataType::Blob:
+        return QMetaType::fromType<QByteArray>();
+    case DataType::Unknown:
+        break;
+    }
+    return QMetaType();
+}
+
+DataType dataTypeOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return DataType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return DataType::Integer;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return DataType::DateTime;
+    case QMetaType::QByteArray:
+        return DataType::Blob;
+    default:
+        return DataType::String;
+    }
+}
+
+QVariant converted(const QString &name, const QVariant &value, DataType type)
+{
+    if (!value.isValid() || value.isNull() || type == DataType::Unknown)
+        return value.isNull() ? QVariant() : value;
+    if (type == DataType::DateTime && value.metaType() == QMetaType::fromType<QDate>())
+        return QDateTime(value.toDate(), QTime(0, 0));
+    QVariant result = value;
+    if (!result.convert(metaTypeOf(type)))
+        throw DatabaseError(
+            QStringLiteral("Parameter '%1': '%2' cannot be converted").arg(name, value.toString()));
+    return result;
+}
+
+} // namespace
+
+void Param::setDataType(DataType type)
+{
+    m_value = converted(m_name, m_value, type);
+    m_dataType = type;
+}
+
+void Param::setAsFloat(double value)
+{
+    m_dataType = DataType::Float;
+    m_value = value;
+}
+
+void Param::setAsInteger(int value)
+{
+    m_dataType = DataType::Integer;
+    m_value = value;
+}
+
+void Param::setAsDateTime(const QDateTime &value)
+{
+    m_dataType = DataType::DateTime;
+    m_value = value.isValid() ? QVariant(value) : QVariant();
+}
+
+void Param::setAsString(const QString &value)
+{
+    m_dataType = DataType::String;
+    m_value = value;
+}
+
+void Param::setAsBlob(const QByteArray &value)
+{
+    m_dataType = DataType::Blob;
+    m_value = value;
+}
+
+void Param::setValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        setNull();
+        return;
+    }
+    if (m_dataType == DataType::Unknown)
+        m_dataType = dataTypeOf(value);
+    m_value = converted(m_name, value, m_dataType);
+}
+
+QVariant Param::boundValue() const
+{
+    if (m_value.isValid())
+        return m_value;
+    return QVariant(metaTypeOf(m_dataType));
+}
+
+} // namespace db

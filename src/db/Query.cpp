@@ -1,0 +1,403 @@
+#include "db/Query.h"
+
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Logging.h"
+#include "db/SqlScan.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <climits>
+
+namespace db {
+
+namespace {
+
+DataType fieldTypeOf(const QSqlField &field)
+{
+    switch (field.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return DataType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return DataType::Integer;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return DataType::DateTime;
+    case QMetaType::QByteArray:
+        return DataType::Blob;
+    case QMetaType::QString:
+        return DataType::String;
+    default:
+        return DataType::Unknown;
+    }
+}
+
+QString withoutColon(const QString &name)
+{
+    return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+}
+
+} // namespace
+
+Query::Query(QObject *parent, const QString &databaseAlias) : QObject(parent), m_databaseAlias(databaseAlias)
+{
+}
+
+Query::~Query()
+{
+    close();
+}
+
+QString Query::where() const
+{
+    return objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
+}
+
+void Query::setDatabaseName(const QString &alias)
+{
+    close();
+    m_databaseAlias = alias;
+}
+
+Database &Query::database() const
+{
+    Database *db = Database::byAlias(m_databaseAlias);
+    if (!db)
+        throw DatabaseError(where() + QStringLiteral("Unknown database: %1").arg(m_databaseAlias));
+    return *db;
+}
+
+// --- text
+
+void Query::sqlChanged()
+{
+    m_parsed = false;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    m_sql = lines;
+    sqlChanged();
+}
+
+void Query::addLine(const QString &line)
+{
+    close();
+    m_sql.append(line);
+    sqlChanged();
+}
+
+void Query::clearSql()
+{
+    close();
+    m_sql.clear();
+    sqlChanged();
+}
+
+// --- parameters
+
+QStringList Query::parseParamNames(const QString &sqlText)
+{
+    return scanSql(sqlText).names;
+}
+
+void Query::ensureParsed()
+{
+    if (m_parsed)
+        return;
+    SqlScan scan = scanSql(text());
+    m_executedText = std::move(scan.preparedText);
+    m_params.clear();
+    for (const QString &name : std::as_const(scan.names)) {
+        Param *found = nullptr;
+        for (const auto &stored : m_paramStore) {
+            if (stored->name().compare(name, Qt::CaseInsensitive) == 0) {
+                found = stored.get();
+                break;
+            }
+        }
+        if (!found) {
+            m_paramStore.push_back(std::make_unique<Param>(name));
+            found = m_paramStore.back().get();
+        }
+        m_params.push_back(found);
+    }
+    m_parsed = true;
+}
+
+int Query::paramCount() const
+{
+    const_cast<Query *>(this)->ensureParsed();
+    return int(m_params.size());
+}
+
+Param &Query::param(int index)
+{
+    ensureParsed();
+    if (index < 0 || index >= int(m_params.size()))
+        throw DatabaseError(where() + QStringLiteral("Parameter index %1 out of bounds").arg(index));
+    return *m_params[size_t(index)];
+}
+
+Param *Query::findParam(const QString &name)
+{
+    ensureParsed();
+    const QString bare = withoutColon(name);
+    for (Param *param : m_params) {
+        if (param->name().compare(bare, Qt::CaseInsensitive) == 0)
+            return param;
+    }
+    return nullptr;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    Param *param = findParam(name);
+    if (!param)
+        throw DatabaseError(where() + QStringLiteral("Parameter '%1' not found").arg(withoutColon(name)));
+    return *param;
+}
+
+// --- running
+
+void Query::bindAndExec(QSqlQuery &query)
+{
+    if (!query.prepare(m_executedText))
+        throw DatabaseError::fromSqlError(query.lastError());
+    for (const Param *param : m_params)
+        query.bindValue(QLatin1Char(':') + param->name().toUpper(), param->boundValue());
+    if (!query.exec())
+        throw DatabaseError::fromSqlError(query.lastError());
+}
+
+void Query::open()
+{
+    if (isActive())
+        return;
+    Database &db = database();
+    if (beforeOpen)
+        beforeOpen(*this);
+    ensureParsed();
+    QSqlDatabase connection = db.sqlDatabase();
+
+    auto result = std::make_unique<QSqlQuery>(connection);
+    bindAndExec(*result);
+    // Reading the first row may be where the server reports the failure.
+    const bool hasRow = result->first();
+    if (!hasRow && result->lastError().isValid())
+        throw DatabaseError::fromSqlError(result->lastError());
+
+    const QSqlRecord record = result->record();
+    m_fields.clear();
+    for (int i = 0; i < record.count(); ++i)
+        m_fields.push_back(
+            std::make_unique<Field>(this, i, record.fieldName(i), fieldTypeOf(record.field(i))));
+    m_result = std::move(result);
+    m_openedOn = &db;
+    db.registerDataset(this);
+    m_row = 0;
+    m_rowsFetched = hasRow ? 1 : 0;
+    m_allFetched = !hasRow;
+    m_bof = true;
+    m_eof = !hasRow;
+    qCDebug(lcDb) << "opened" << objectName() << "on" << m_databaseAlias;
+
+    emit opened();
+    emit rowsFetched(m_rowsFetched);
+    emit currentRowChanged(currentRow());
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Query::execSQL()
+{
+    close();
+    Database &db = database();
+    ensureParsed();
+    QSqlDatabase connection = db.sqlDatabase();
+    QSqlQuery query(connection);
+    bindAndExec(query);
+    m_rowsAffected = query.numRowsAffected();
+}
+
+void Query::close()
+{
+    if (!isActive())
+        return;
+    m_result.reset();
+    m_fields.clear();
+    if (m_openedOn)
+        m_openedOn->unregisterDataset(this);
+    m_openedOn = nullptr;
+    m_row = 0;
+    m_rowsFetched = 0;
+    m_allFetched = false;
+    m_bof = m_eof = true;
+    emit closed();
+    emit currentRowChanged(-1);
+}
+
+// --- rows
+
+bool Query::positionAt(int row) const
+{
+    if (m_result->at() == row)
+        return true;
+    return m_result->seek(row);
+}
+
+bool Query::readTo(int row)
+{
+    if (!isActive())
+        return false;
+    const int before = m_rowsFetched;
+    while (!m_allFetched && m_rowsFetched <= row) {
+        if (m_result->at() != m_rowsFetched - 1 && !m_result->seek(m_rowsFetched - 1))
+            throw DatabaseError::fromSqlError(m_result->lastError());
+        if (m_result->next()) {
+            ++m_rowsFetched;
+        } else {
+            m_allFetched = true;
+            if (m_result->lastError().isValid()) {
+                if (m_rowsFetched != before)
+                    emit rowsFetched(m_rowsFetched);
+                throw DatabaseError::fromSqlError(m_result->lastError());
+            }
+        }
+    }
+    if (m_rowsFetched != before)
+        emit rowsFetched(m_rowsFetched);
+    return row < m_rowsFetched;
+}
+
+int Query::fetchMore(int count)
+{
+    if (!isActive() || count <= 0)
+        return 0;
+    const int before = m_rowsFetched;
+    const qint64 target = qint64(m_rowsFetched) + count - 1;
+    readTo(int(qMin<qint64>(target, INT_MAX - 1)));
+    return m_rowsFetched - before;
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (!isActive() || row < 0 || row >= m_rowsFetched || column < 0 || column >= fieldCount())
+        return QVariant();
+    if (!positionAt(row))
+        throw DatabaseError::fromSqlError(m_result->lastError());
+    const QVariant value = m_result->value(column);
+    return value.isNull() ? QVariant() : value;
+}
+
+void Query::setCurrent(int row)
+{
+    if (row == m_row)
+        return;
+    m_row = row;
+    emit currentRowChanged(row);
+}
+
+void Query::first()
+{
+    if (!isActive())
+        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    setCurrent(0);
+    m_bof = true;
+    m_eof = isEmpty();
+}
+
+void Query::next()
+{
+    if (!isActive())
+        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_eof)
+        return;
+    if (readTo(m_row + 1)) {
+        setCurrent(m_row + 1);
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior()
+{
+    if (!isActive())
+        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (m_row > 0) {
+        setCurrent(m_row - 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Query::last()
+{
+    if (!isActive())
+        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    readTo(INT_MAX - 1);
+    if (!isEmpty())
+        setCurrent(m_rowsFetched - 1);
+    m_eof = true;
+    m_bof = isEmpty();
+}
+
+bool Query::seek(int row)
+{
+    if (!isActive() || row < 0 || !readTo(row))
+        return false;
+    setCurrent(row);
+    m_bof = false;
+    m_eof = false;
+    return true;
+}
+
+// --- fields
+
+Field &Query::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw DatabaseError(where() + QStringLiteral("Field index %1 out of bounds").arg(index));
+    return *m_fields[size_t(index)];
+}
+
+Field *Query::findField(const QString &name)
+{
+    for (const auto &field : m_fields) {
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    }
+    return nullptr;
+}
+
+Field &Query::fieldByName(const QString &name)
+{
+    Field *field = findField(name);
+    if (!field)
+        throw DatabaseError(where() + QStringLiteral("Field '%1' not found").arg(name));
+    return *field;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (const auto &field : m_fields)
+        names.append(field->fieldName());
+    return names;
+}
+
+} // namespace db
