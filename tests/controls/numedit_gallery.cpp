@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QTest>
 #include <QTextStream>
 
@@ -27,9 +29,12 @@ int main(int argc, char **argv)
         Qt::AlignmentFlag flag;
     } alignments[] = {{"left", Qt::AlignLeft}, {"right", Qt::AlignRight}, {"centre", Qt::AlignHCenter}};
 
+    QList<QPair<QString, QImage>> shots;
     auto save = [&](QWidget &w, const QString &name) {
         const QString path = folder + u'/' + name + QStringLiteral(".png");
-        w.grab().save(path);
+        const QImage image = w.grab().toImage();
+        image.save(path);
+        shots.append({name, image});
         out << path << Qt::endl;
     };
 
@@ -37,9 +42,11 @@ int main(int argc, char **argv)
         for (const bool separators : {true, false}) {
             for (const bool focused : {false, true}) {
                 QWidget window;
-                window.resize(200, 40);
+                window.resize(250, 40);
                 TNumEdit edit(&window);
                 edit.setGeometry(10, 8, 180, 24);
+                QLineEdit other(&window); // takes the focus for the unfocused shots
+                other.setGeometry(200, 8, 40, 24);
                 edit.setAlignment(a.flag);
                 edit.setShowSeparator(separators);
                 edit.setValue(-1234567.891);
@@ -47,8 +54,12 @@ int main(int argc, char **argv)
                 window.activateWindow();
                 if (!QTest::qWaitForWindowActive(&window))
                     return 1;
-                if (focused)
+                if (focused) {
                     edit.setFocus(Qt::OtherFocusReason);
+                    edit.end(false); // the typed text, caret at the end
+                } else {
+                    other.setFocus(Qt::OtherFocusReason);
+                }
                 QTest::qWait(20);
                 save(window, QStringLiteral("%1-%2-%3")
                                  .arg(QLatin1String(a.name),
@@ -65,5 +76,19 @@ int main(int argc, char **argv)
     edit.setEnabled(false);
     window.show();
     save(window, QStringLiteral("right-grouped-disabled"));
+
+    // Everything on one sheet, labelled, for a quick look.
+    const int rowPx = 44;
+    QImage sheet(510, rowPx * int(shots.size()), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < shots.size(); ++i) {
+        p.drawText(QRect(4, i * rowPx, 250, rowPx), Qt::AlignVCenter, shots.at(i).first);
+        p.drawImage(QPoint(255, i * rowPx + 2), shots.at(i).second);
+    }
+    p.end();
+    const QString sheetPath = folder + QStringLiteral("/all.png");
+    sheet.save(sheetPath);
+    out << sheetPath << Qt::endl;
     return 0;
 }

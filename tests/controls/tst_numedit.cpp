@@ -265,6 +265,35 @@ private slots:
         QCOMPARE(m_beeps, 0);
     }
 
+    void readOnlyChangesNothing()
+    {
+        focusEdit();
+        m_edit->setText(QStringLiteral("45"));
+        m_edit->setCursorPosition(1);
+        m_edit->setReadOnly(true);
+        QTest::keyClicks(m_edit, QStringLiteral("-7,"));
+        QTest::keyClick(m_edit, Qt::Key_Backspace);
+        QCOMPARE(m_edit->text(), QStringLiteral("45"));
+    }
+
+    void onKeyDownMayConsumeTheKey()
+    {
+        int seen = 0;
+        m_edit->OnKeyDown = [&seen](TNumEdit *, int &key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3) {
+                ++seen;
+                key = 0;
+            }
+        };
+        focusEdit();
+        m_edit->setText(QStringLiteral("1"));
+        QTest::keyClick(m_edit, Qt::Key_F3);
+        QTest::keyClicks(m_edit, QStringLiteral("2"));
+        QCOMPARE(seen, 1);
+        QCOMPARE(m_edit->text(), QStringLiteral("12"));
+        QCOMPARE(m_beeps, 0);
+    }
+
     void focusEnterNormalisesAndSelectsAll()
     {
         QSignalSpy entered(m_edit, &TNumEdit::OnEnter);
