@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+
+namespace erp {
+
+/// Size of the demo data. Zero receipts gives an empty database (schema, messages, role, demo user).
+struct DemoSize
+{
+    int companies = 4;          // at least 4 for every special company (logo, no logo, bad logo, hidden)
+    int receipts = 60;          // over all companies
+    int productsPerReceipt = 3; // distinct products weighed per product receipt
+    int boxesPerProduct = 6;    // weighed boxes per product line
+    quint64 seed = 20261216;
+    QDate today; // the day the receipts gather around; invalid: the run date
+};
+
+/// Receipts of the demo data worth knowing by number (0 when the size left no room for one).
+struct DemoInfo
+{
+    int receipts = 0;
+    int firstReceipt = 0;           // lowest receipt number
+    int accountingErrorReceipt = 0; // flagged as not integrated with accounting (company 1, today)
+    int materialsOnlyReceipt = 0;   // type M, material items only
+    int withoutPlateReceipt = 0;    // no vehicle plate
+    int returnReceipt = 0;          // type D, with a return reason
+    int hiddenCompany = 0;          // company the demo user may not see
+    QList<int> todayReceipts;       // of company 1, dated today, without the accounting flag
+};
+
+/// Installs the routines, the logon/role checks, the server clock and the session table in
+/// oralite::RoutineCatalog::instance(). Idempotent; call before opening connections.
+void registerRoutines();
+
+/// Creates the database at path (main file; the schema files lie beside it), replacing nothing:
+/// fails when the file exists. Returns what the demo data holds.
+DemoInfo createDatabase(const QString &path, const DemoSize &size = DemoSize());
+
+/// Creates the schema objects and fixed rows on an open connection whose schemas are attached.
+void createSchema(sqlite3 *db);
+/// Fills demo data of the given size into a connection that holds the schema (one transaction).
+DemoInfo fillDemoData(sqlite3 *db, const DemoSize &size);
+
+/// Server clock: SYSDATE is the machine's clock plus this offset, kept in the database.
+void setClockOffsetSeconds(const QString &path, qint64 seconds);
+qint64 clockOffsetSeconds(const QString &path);
+
+/// Users (names are upper-cased). Passwords are stored as salted, iterated hashes only.
+void addUser(const QString &path, const QString &user, const QString &password,
+             const QList<int> &companies = {});
+void setUserPassword(const QString &path, const QString &user, const QString &password);
+void setRolePassword(const QString &path, const QString &role, const QString &password);
+
+/// Demo credentials, settings with defaults: EST11_DEMO_USER ("DEMO"), EST11_DEMO_PASSWORD
+/// ("demo1234"), and the role password EST11_ROLE_PASSWORD (a 29-character default).
+QString demoUser();
+QString demoPassword();
+QString rolePassword();
+/// The application role.
+inline QString roleName()
+{
+    return QStringLiteral("VELDA_USER");
+}
+
+} // namespace erp

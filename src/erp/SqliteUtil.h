@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace erp {
+
+/// Runs SQLite text that returns no rows; throws OraError with SQLite's message on failure.
+void execSql(sqlite3 *db, const QString &sql);
+
+/// A prepared SQLite statement, finalized when it goes out of scope. Binds by position (1-based).
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, const QVariant &value);
+    Statement &bind(int index, double value);
+    Statement &bind(int index, qint64 value);
+    Statement &bind(int index, int value) { return bind(index, qint64(value)); }
+    Statement &bind(int index, const QString &value);
+    Statement &bindNull(int index);
+
+    /// Steps once; true while a row is there.
+    bool step();
+    /// Steps through to the end (DML), then resets for the next run.
+    void run();
+    void reset();
+
+    QVariant value(int column) const;
+    QString text(int column) const;
+    double number(int column) const;
+    qint64 integer(int column) const;
+    bool isNull(int column) const;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_done = false;
+};
+
+/// True when the table exists in the schema (attached database) given.
+bool tableExists(sqlite3 *db, const QString &schema, const QString &table);
+
+/// Canonical date text, as the database keeps DATE values.
+QString dateText(const QDateTime &value);
+QDateTime dateFromText(const QString &text);
+
+} // namespace erp
