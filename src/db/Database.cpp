@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlError>
 
 #if __has_include("oralite/Driver.h")
 #include "oralite/Driver.h"
@@ -127,6 +128,11 @@ void Database::adopt(Handle handle)
         QSqlDriver *driver = (*adopter)(handle);
         if (!driver)
             throw DatabaseError(QStringLiteral("Database '%1': the handle cannot be adopted").arg(m_alias));
+        if (!driver->isOpen()) {
+            const DatabaseError error = DatabaseError::fromSqlError(driver->lastError());
+            delete driver;
+            throw error;
+        }
         QSqlDatabase::addDatabase(driver, name);
         m_adoptedConnection = name;
     }

@@ -1,0 +1,434 @@
+#include "DbTestSupport.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <memory>
+
+using db::DatabaseError;
+using db::DataType;
+using db::Query;
+
+class TestQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_alias = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        m_alias->adopt(m_db->handle);
+    }
+    void cleanup()
+    {
+        m_alias.reset();
+        m_db.reset();
+    }
+
+    void parseParams_data();
+    void parseParams();
+    void paramsPersistAcrossTextChanges();
+    void paramsAreBoundTyped();
+    void nameUsedTwiceIsOneValue();
+    void navigation_data();
+    void navigation();
+    void opensLazily();
+    void fieldTypedAccess();
+    void fieldDisplayText_data();
+    void fieldDisplayText();
+    void changingSqlCloses();
+    void beforeAndAfterOpenOrder();
+    void serverErrorTextUnchanged();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<db::Database> m_alias;
+};
+
+void TestQuery::parseParams_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("plain names in order")
+        << "SELECT * FROM T WHERE A = :A AND B = :B_2" << QStringList{"A", "B_2"};
+    QTest::newRow("inside a literal is no parameter")
+        << "SELECT ':X', 'it''s :Y' FROM T WHERE A = :A" << QStringList{"A"};
+    QTest::newRow("inside a line comment is no parameter")
+        << "SELECT 1 -- don't :X\nFROM T WHERE A = :A" << QStringList{"A"};
+    QTest::newRow("inside a block comment is no parameter")
+        << "SELECT /* :X 'quote */ 1 FROM T WHERE A = :A" << QStringList{"A"};
+    QTest::newRow("inside a quoted identifier is no parameter")
+        << "SELECT \"A:X\" FROM T WHERE A = :A" << QStringList{"A"};
+    QTest::newRow("a name used twice is one parameter")
+        << "WHERE D BETWEEN :P_DATA AND :P_DATA + 1" << QStringList{"P_DATA"};
+    QTest::newRow("names differing in case are one parameter")
+        << "WHERE A = :Empresa OR B = :EMPRESA" << QStringList{"Empresa"};
+    QTest::newRow("numbered parameter") << "SELECT * FROM T WHERE A = :1 AND B = :2" << QStringList{"1", "2"};
+    QTest::newRow("PL/SQL assignment is no parameter") << "BEGIN X := 1; Y := :V; END;" << QStringList{"V"};
+    QTest::newRow("marker comments of edited statements") << "SELECT * FROM (\nSELECT :A FROM dual\n)\n"
+                                                             "/* Clausula WHERE */\n/* Clausula ORDER BY */"
+                                                          << QStringList{"A"};
+}
+
+void TestQuery::parseParams()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    QCOMPARE(Query::parseParamNames(sql), names);
+
+    Query query;
+    query.setSql(sql.split(QLatin1Char('\n')));
+    QCOMPARE(query.paramCount(), names.size());
+    for (const QString &name : names)
+        QCOMPARE(query.paramByName(name.toLower()).name(), name);
+}
+
+void TestQuery::paramsPersistAcrossTextChanges()
+{
+    Query query;
+    query.setSql(QStringList{"SELECT :A, :B FROM dual"});
+    query.paramByName("A").setAsFloat(1.5);
+    query.paramByName("B").setAsString("kept only while B exists");
+
+    query.clearSql();
+    QCOMPARE(query.paramCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.paramByName("A"));
+    query.addLine("SELECT :a, :C FROM dual");
+
+    QCOMPARE(query.paramCount(), 2);
+    QCOMPARE(query.paramByName("A").dataType(), DataType::Float);
+    QCOMPARE(query.paramByName("a").value(), QVariant(1.5));
+    QVERIFY(query.paramByName("C").isNull());
+    QCOMPARE(query.paramByName("C").dataType(), DataType::Unknown);
+    try {
+        query.paramByName("B");
+        QFAIL("B is no parameter of the new text");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Parameter 'B' not found"));
+    }
+
+    // A declared type converts later values; setNull keeps the type.
+    db::Param &c = query.paramByName("C");
+    c.setDataType(DataType::Float);
+    c.setValue(QStringLiteral("2.25"));
+    QCOMPARE(c.value().metaType().id(), QMetaType::Double);
+    QCOMPARE(c.asFloat(), 2.25);
+    c.setNull();
+    QVERIFY(c.isNull());
+    QCOMPARE(c.dataType(), DataType::Float);
+}
+
+void TestQuery::paramsAreBoundTyped()
+{
+    m_db->exec("CREATE TABLE VELDA.P (F NUMBER, I NUMBER, D DATE, S VARCHAR2(20))");
+    Query insert;
+    insert.setSql(QStringList{"INSERT INTO VELDA.P (F, I, D, S)", "VALUES (:F, :I, :D, :S)"});
+    insert.paramByName("F").setAsFloat(2.5);
+    insert.paramByName("I").setAsInteger(7);
+    insert.paramByName("D").setAsDateTime(QDateTime(QDate(2026, 12, 16), QTime(13, 45)));
+    insert.paramByName("S").setAsString("text");
+    insert.execSQL();
+    QCOMPARE(insert.rowsAffected(), 1);
+    // Values persist: the same statement again, with one value changed and one set to NULL.
+    insert.paramByName("I").setAsInteger(8);
+    insert.paramByName("S").setNull();
+    insert.execSQL();
+
+    Query query;
+    query.setSql(QStringList{"SELECT F, I, D, S FROM VELDA.P WHERE D = :D ORDER BY I"});
+    query.paramByName("D").setAsDateTime(QDateTime(QDate(2026, 12, 16), QTime(13, 45)));
+    query.open();
+    QCOMPARE(query.fieldByName("F").asFloat(), 2.5);
+    QCOMPARE(query.fieldByName("I").asInteger(), 7);
+    QCOMPARE(query.fieldByName("D").asDateTime(), QDateTime(QDate(2026, 12, 16), QTime(13, 45)));
+    QCOMPARE(query.fieldByName("S").asString(), QStringLiteral("text"));
+    query.next();
+    QCOMPARE(query.fieldByName("I").asInteger(), 8);
+    QCOMPARE(query.fieldByName("F").asFloat(), 2.5);
+    QVERIFY(query.fieldByName("S").isNull());
+    query.next();
+    QVERIFY(query.eof());
+}
+
+void TestQuery::nameUsedTwiceIsOneValue()
+{
+    Query query;
+    query.setSql(QStringList{"SELECT :X A, :x + 1 B, ':X' C FROM dual -- :X"});
+    QCOMPARE(query.paramCount(), 1);
+    query.paramByName("X").setAsFloat(41);
+    query.open();
+    QCOMPARE(query.fieldByName("A").asFloat(), 41.0);
+    QCOMPARE(query.fieldByName("B").asFloat(), 42.0);
+    QCOMPARE(query.fieldByName("C").asString(), QStringLiteral(":X"));
+}
+
+void TestQuery::navigation_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("no row: eof and bof at once") << 0;
+    QTest::newRow("one row: first is last") << 1;
+    QTest::newRow("many rows") << 5;
+}
+
+void TestQuery::navigation()
+{
+    QFETCH(int, rows);
+    m_db->createNumbers(rows);
+    Query query;
+    query.setSql(QStringList{"SELECT ID FROM VELDA.NUMS ORDER BY ID"});
+    query.open();
+    QVERIFY(query.isActive());
+    QCOMPARE(query.isEmpty(), rows == 0);
+    QVERIFY(query.bof());
+    QCOMPARE(query.eof(), rows == 0);
+    QCOMPARE(query.recNo(), rows == 0 ? 0 : 1);
+
+    // Walk forward as report code does: while not eof.
+    QList<int> seen;
+    while (!query.eof()) {
+        seen.append(query.fieldByName("ID").asInteger());
+        query.next();
+    }
+    QCOMPARE(seen.size(), rows);
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(seen[i], i + 1);
+    QCOMPARE(query.recNo(), rows); // next on the last row sets eof and stays there
+    query.next();
+    QCOMPARE(query.recNo(), rows);
+
+    query.last();
+    QVERIFY(query.eof());
+    QCOMPARE(query.bof(), rows == 0);
+    QCOMPARE(query.recNo(), rows);
+
+    // And back: prior on the first row sets bof and stays there.
+    QList<int> back;
+    while (!query.bof()) {
+        if (!query.isEmpty())
+            back.prepend(query.fieldByName("ID").asInteger());
+        query.prior();
+        if (rows == 0)
+            break;
+    }
+    QCOMPARE(back, seen);
+    QCOMPARE(query.recNo(), rows == 0 ? 0 : 1);
+    QVERIFY(query.bof());
+    if (rows > 1)
+        QVERIFY(!query.eof());
+
+    query.first();
+    QVERIFY(query.bof());
+    QCOMPARE(query.eof(), rows == 0);
+    if (rows > 2) {
+        QVERIFY(query.seek(2));
+        QCOMPARE(query.fieldByName("ID").asInteger(), 3);
+        QVERIFY(!query.seek(rows));
+        QCOMPARE(query.recNo(), 3);
+    }
+    query.close();
+    QVERIFY(!query.isActive());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.next());
+}
+
+void TestQuery::opensLazily()
+{
+    // A million rows generated by the statement itself: opening reads the first row only.
+    Query query;
+    query.setSql(
+        QStringList{"WITH c (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 FROM c WHERE n < 1000000)",
+                    "SELECT n FROM c"});
+    QSignalSpy fetched(&query, &Query::rowsFetched);
+    query.open();
+    QCOMPARE(query.fetchedRowCount(), 1);
+    QVERIFY(!query.allRowsFetched());
+    for (int i = 0; i < 99; ++i)
+        query.next();
+    QCOMPARE(query.fieldByName("N").asInteger(), 100);
+    QCOMPARE(query.fetchedRowCount(), 100);
+    query.first();
+    QCOMPARE(query.fieldByName("N").asInteger(), 1); // back through the driver's row cache
+    QCOMPARE(query.fetchMore(50), 50);
+    QCOMPARE(query.recNo(), 1);
+    QCOMPARE(query.valueAt(149, 0).toInt(), 150);
+    QCOMPARE(fetched.last().at(0).toInt(), 150);
+}
+
+void TestQuery::fieldTypedAccess()
+{
+    m_db->exec("CREATE TABLE VELDA.F (N NUMBER, T VARCHAR2(20), D DATE, B BLOB)");
+    m_db->exec(
+        "INSERT INTO VELDA.F VALUES (2.5, '12', TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS'), "
+        "NULL)");
+    m_db->exec("INSERT INTO VELDA.F (N) VALUES (NULL)");
+    QSqlQuery blob(m_db->host());
+    QVERIFY(blob.prepare("UPDATE VELDA.F SET B = :B WHERE N = 2.5"));
+    blob.bindValue(":B", QByteArray("\x00\x01BM", 4));
+    QVERIFY2(blob.exec(), qPrintable(blob.lastError().text()));
+
+    Query query;
+    query.setSql(QStringList{"SELECT N, T, D, B FROM VELDA.F ORDER BY N NULLS LAST"});
+    query.open();
+    QCOMPARE(query.fieldCount(), 4);
+    QCOMPARE(query.fieldByName("n").fieldName(), QStringLiteral("N"));
+    QCOMPARE(query.fieldByName("N").dataType(), DataType::Float);
+    QCOMPARE(query.fieldByName("T").dataType(), DataType::String);
+    QCOMPARE(query.fieldByName("D").dataType(), DataType::DateTime);
+    QCOMPARE(query.fieldByName("N").asFloat(), 2.5);
+    QCOMPARE(query.fieldByName("N").asInteger(), 2); // rounds half to even, as the platform does
+    QCOMPARE(query.fieldByName("T").asInteger(), 12);
+    QCOMPARE(query.fieldByName("T").asFloat(), 12.0);
+    QCOMPARE(query.fieldByName("D").asDateTime(), QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10)));
+    QCOMPARE(query.fieldByName("D").asFloat(),
+             db::dateTimeToDays(QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10))));
+    QCOMPARE(query.fieldByName("B").asBlob(), QByteArray("\x00\x01BM", 4));
+    QCOMPARE(query.fieldByName("N").value(), QVariant(2.5));
+    QVERIFY(!query.fieldByName("N").isNull());
+
+    query.next();
+    for (const char *name : {"N", "T", "D", "B"}) {
+        QVERIFY(query.fieldByName(name).isNull());
+        QVERIFY(!query.fieldByName(name).value().isValid()); // NULL is an invalid QVariant
+    }
+    QCOMPARE(query.fieldByName("N").asFloat(), 0.0);
+    QCOMPARE(query.fieldByName("N").asInteger(), 0);
+    QCOMPARE(query.fieldByName("T").asString(), QString());
+    QVERIFY(!query.fieldByName("D").asDateTime().isValid());
+
+    QCOMPARE(query.fieldByName("T").displayName(), QStringLiteral("T"));
+    query.fieldByName("T").setDisplayLabel("Texto");
+    QCOMPARE(query.fieldByName("T").displayName(), QStringLiteral("Texto"));
+    QVERIFY(!query.findField("NOPE"));
+    try {
+        query.fieldByName("NOPE");
+        QFAIL("a missing field must throw");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Field 'NOPE' not found"));
+    }
+}
+
+void TestQuery::fieldDisplayText_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole number without decimals") << "1234"
+                                                   << "1234";
+    QTest::newRow("decimal comma, no thousands separator") << "1234.5"
+                                                           << "1234,5";
+    QTest::newRow("negative fraction") << "-0.25"
+                                       << "-0,25";
+    QTest::newRow("fifteen significant digits") << "1.0 / 3"
+                                                << "0,333333333333333";
+    QTest::newRow("date at midnight shows the date only") << "TO_DATE('16/12/2026', 'DD/MM/YYYY')"
+                                                          << "16/12/2026";
+    QTest::newRow("date with time shows the time")
+        << "TO_DATE('05/01/2026 08:30:05', 'DD/MM/YYYY HH24:MI:SS')"
+        << "05/01/2026 08:30:05";
+    QTest::newRow("text as it is") << "'Devolução'"
+                                   << "Devolução";
+    QTest::newRow("null is empty") << "NULL"
+                                   << "";
+}
+
+void TestQuery::fieldDisplayText()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, text);
+    Query query;
+    query.setSql(QStringList{"SELECT " + expression + " X FROM dual"});
+    query.open();
+    QCOMPARE(query.fieldByName("X").displayText(), text);
+    QCOMPARE(query.fieldByName("X").asString(), text);
+}
+
+void TestQuery::changingSqlCloses()
+{
+    Query query;
+    query.setSql(QStringList{"SELECT 1 X FROM dual"});
+    QSignalSpy closed(&query, &Query::closed);
+    query.open();
+    QVERIFY(query.isActive());
+    query.addLine("/* Clausula ORDER BY */");
+    QVERIFY(!query.isActive());
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(query.fieldCount(), 0);
+
+    query.open();
+    query.setSql(query.sql()); // any assignment of the text closes, as on the platform
+    QVERIFY(!query.isActive());
+    query.open();
+    query.clearSql();
+    QVERIFY(!query.isActive());
+    QCOMPARE(closed.size(), 3);
+}
+
+void TestQuery::beforeAndAfterOpenOrder()
+{
+    Query query;
+    query.setSql(QStringList{"SELECT :V X FROM dual"});
+    QStringList events;
+    query.beforeOpen = [&](Query &q) {
+        events << "beforeOpen";
+        QVERIFY(!q.isActive());
+        q.paramByName("V").setAsFloat(99); // bound after this handler
+    };
+    connect(&query, &Query::opened, this, [&] { events << "opened"; });
+    query.afterOpen = [&](Query &q) {
+        events << "afterOpen";
+        QVERIFY(q.isActive());
+        QCOMPARE(q.fieldByName("X").asFloat(), 99.0);
+    };
+    query.open();
+    QCOMPARE(events, (QStringList{"beforeOpen", "opened", "afterOpen"}));
+    query.open(); // already open: nothing runs again
+    QCOMPARE(events.size(), 3);
+
+    // An exception in beforeOpen leaves the query closed.
+    query.close();
+    query.beforeOpen = [](Query &) { throw DatabaseError("stop"); };
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
+    QVERIFY(!query.isActive());
+}
+
+void TestQuery::serverErrorTextUnchanged()
+{
+    Query query;
+    query.setObjectName("Q_Empresa");
+    query.setSql(QStringList{"SELECT * FROM VELDA.NO_SUCH_TABLE"});
+    try {
+        query.open();
+        QFAIL("the statement must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+        QCOMPARE(error.oracleCode(), 942);
+        QCOMPARE(QString::fromStdString(error.what()), error.message());
+    }
+    QVERIFY(!query.isActive());
+    QVERIFY(m_alias->datasets().isEmpty());
+
+    query.setSql(QStringList{"DELETE VELDA.NO_SUCH_TABLE WHERE 1 = 1"});
+    try {
+        query.execSQL();
+        QFAIL("the statement must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+    }
+
+    // The same query works once its text is fixed.
+    query.setSql(QStringList{"SELECT 1 X FROM dual"});
+    query.open();
+    QCOMPARE(query.fieldByName("X").asInteger(), 1);
+
+    // A query on an alias nobody declared.
+    Query orphan(nullptr, "Elsewhere");
+    orphan.setSql(QStringList{"SELECT 1 FROM dual"});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, orphan.open());
+}
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
