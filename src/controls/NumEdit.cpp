@@ -53,7 +53,7 @@ QChar typedChar(const QKeyEvent *event)
 
 TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
-    QLineEdit::setAlignment(m_alignment | Qt::AlignVCenter);
+    QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValue(0);
 }
 
@@ -84,10 +84,9 @@ void TNumEdit::setDecimals(int decimals)
 void TNumEdit::setAlignment(Qt::Alignment alignment)
 {
     alignment &= Qt::AlignHorizontal_Mask;
-    if (alignment == m_alignment)
+    if (alignment == Alignment())
         return;
-    m_alignment = alignment;
-    QLineEdit::setAlignment(m_alignment | Qt::AlignVCenter);
+    QLineEdit::setAlignment(alignment | Qt::AlignVCenter);
     if (hasFocus())
         selectAll();
 }
@@ -280,9 +279,10 @@ void TNumEdit::paintEvent(QPaintEvent *event)
     const int lineWidthPx = r.width() - 2 * kHorizontalMarginPx;
     // Same positions as the edit's own text, which keeps one pixel for the caret.
     int x = lineLeftPx;
-    if (m_alignment & Qt::AlignRight)
+    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), Alignment());
+    if (alignment & Qt::AlignRight)
         x = lineLeftPx + lineWidthPx - textWidthPx - 2;
-    else if (m_alignment & Qt::AlignHCenter)
+    else if (alignment & Qt::AlignHCenter)
         x = lineLeftPx - (textWidthPx + 1 - lineWidthPx) / 2;
     const int topPx = r.y() + (r.height() - fm.height() + 1) / 2;
 

@@ -36,7 +36,7 @@ public:
 
     /// Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter, for typing and drawing alike. Hides
     /// QLineEdit::setAlignment so every change goes through here.
-    Qt::Alignment Alignment() const { return m_alignment; }
+    Qt::Alignment Alignment() const { return alignment() & Qt::AlignHorizontal_Mask; }
     void setAlignment(Qt::Alignment alignment);
 
     bool ShowSeparator() const { return m_showSeparator; }
@@ -75,7 +75,6 @@ private:
     QRect textRect() const;
     void typeKey(QChar key, QKeyEvent *event);
 
-    Qt::Alignment m_alignment = Qt::AlignRight;
     int m_decimals = 2;
     double m_maxValue = 0;
     double m_minValue = 0;
