@@ -1,0 +1,69 @@
+#include "framework/LanguageDispatcher.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLanguage, "est11.framework.language", QtWarningMsg)
+
+LanguageDispatcher::LanguageDispatcher(QObject *parent) : QObject(parent) {}
+
+LanguageDispatcher::~LanguageDispatcher()
+{
+    if (m_catalogue && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_catalogue.get());
+}
+
+QStringList LanguageDispatcher::languageNames()
+{
+    return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+}
+
+void LanguageDispatcher::setActiveLanguage(int language)
+{
+    if (language < Portuguese || language > English)
+        language = Portuguese;
+    const bool changed = language != m_active;
+    m_active = language;
+
+    if (m_catalogue) {
+        QCoreApplication::removeTranslator(m_catalogue.get());
+        m_catalogue.reset();
+    }
+    if (language != Portuguese) {
+        const QString suffix = language == Spanish ? QStringLiteral("es") : QStringLiteral("en");
+        auto catalogue = std::make_unique<QTranslator>();
+        if (catalogue->load(QStringLiteral(":/i18n/est11_") + suffix)) {
+            QCoreApplication::installTranslator(catalogue.get());
+            m_catalogue = std::move(catalogue);
+        } else {
+            qCWarning(lcLanguage) << "no catalogue for language" << language;
+        }
+    }
+    reinstallOverlays();
+    if (changed)
+        emit languageChanged(m_active);
+}
+
+void LanguageDispatcher::addOverlay(QTranslator *translator)
+{
+    if (!translator || m_overlays.contains(translator))
+        return;
+    m_overlays.append(translator);
+    QCoreApplication::installTranslator(translator);
+}
+
+void LanguageDispatcher::removeOverlay(QTranslator *translator)
+{
+    if (m_overlays.removeAll(translator) && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(translator);
+}
+
+void LanguageDispatcher::reinstallOverlays()
+{
+    // The translator installed last is asked first.
+    m_overlays.removeAll(QPointer<QTranslator>());
+    for (const QPointer<QTranslator> &overlay : std::as_const(m_overlays)) {
+        QCoreApplication::removeTranslator(overlay);
+        QCoreApplication::installTranslator(overlay);
+    }
+}
