@@ -204,3 +204,139 @@ QDateTime fromDelphiDateTime(double days)
 }
 
 } // namespace format
+
+namespace format {
+
+namespace {
+
+// The order of day, month and year in a Delphi date pattern, as 'd', 'm', 'y'.
+QString dateOrder(const QString &pattern)
+{
+    QString order;
+    for (const QChar c : pattern) {
+        const QChar lower = c.toLower();
+        if ((lower == u'd' || lower == u'm' || lower == u'y') && !order.contains(lower))
+            order += lower;
+    }
+    return order.size() == 3 ? order : QStringLiteral("dmy");
+}
+
+bool readNumber(QStringView part, int maxDigits, int &out)
+{
+    if (part.isEmpty() || part.size() > maxDigits)
+        return false;
+    for (const QChar c : part) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    out = part.toInt();
+    return true;
+}
+
+bool readDate(QStringView text, QDate &out, const FormatSettings &fs)
+{
+    const QList<QStringView> parts = text.split(fs.dateSeparator);
+    if (parts.size() != 2 && parts.size() != 3)
+        return false;
+    QString order = dateOrder(fs.shortDateFormat);
+    const int currentYear = QDate::currentDate().year();
+    int day = 0;
+    int month = 0;
+    int year = currentYear;
+    if (parts.size() == 2)
+        order.remove(u'y');
+    for (int i = 0; i < parts.size(); ++i) {
+        const QChar which = order.at(i);
+        int value = 0;
+        if (!readNumber(parts.at(i).trimmed(), which == u'y' ? 4 : 2, value))
+            return false;
+        if (which == u'd') {
+            day = value;
+        } else if (which == u'm') {
+            month = value;
+        } else {
+            year = value;
+            if (parts.at(i).trimmed().size() <= 2) {
+                // Two-digit years: the century that puts the year within 50 years of today.
+                const int threshold = currentYear - 50;
+                year += threshold - threshold % 100;
+                if (year < threshold)
+                    year += 100;
+            }
+        }
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    out = date;
+    return true;
+}
+
+bool readTime(QStringView text, QTime &out, const FormatSettings &fs)
+{
+    text = text.trimmed();
+    int pm = -1;
+    if (text.endsWith(u"AM", Qt::CaseInsensitive) || text.endsWith(u"PM", Qt::CaseInsensitive)) {
+        pm = text.endsWith(u"PM", Qt::CaseInsensitive) ? 1 : 0;
+        text = text.chopped(2).trimmed();
+    }
+    QStringView clock = text;
+    int msec = 0;
+    const qsizetype dot = text.indexOf(fs.decimalSeparator);
+    const qsizetype point = dot >= 0 ? dot : text.indexOf(u'.');
+    if (point >= 0) {
+        if (!readNumber(text.mid(point + 1), 3, msec))
+            return false;
+        clock = text.left(point);
+    }
+    const QList<QStringView> parts = clock.split(fs.timeSeparator);
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!readNumber(parts.at(0), 2, hour) || !readNumber(parts.at(1), 2, minute) ||
+        (parts.size() == 3 && !readNumber(parts.at(2), 2, second)))
+        return false;
+    if (pm >= 0) {
+        if (hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    const QTime time(hour, minute, second, msec);
+    if (!time.isValid())
+        return false;
+    out = time;
+    return true;
+}
+
+} // namespace
+
+bool TryStrToDate(const QString &text, QDate &out, const FormatSettings &fs)
+{
+    return readDate(QStringView(text).trimmed(), out, fs);
+}
+
+bool TryStrToDateTime(const QString &text, QDateTime &out, const FormatSettings &fs)
+{
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype blank = t.indexOf(u' ');
+    QDate date;
+    QTime time(0, 0);
+    if (blank < 0) {
+        if (readDate(t, date, fs)) {
+            out = QDateTime(date, time);
+            return true;
+        }
+        if (!readTime(t, time, fs))
+            return false;
+        out = QDateTime(delphiEpoch(), time);
+        return true;
+    }
+    if (!readDate(t.left(blank), date, fs) || !readTime(t.mid(blank + 1), time, fs))
+        return false;
+    out = QDateTime(date, time);
+    return true;
+}
+
+} // namespace format

@@ -22,6 +22,17 @@ QString DateTimeToStr(const QDateTime &dateTime, const FormatSettings &fs = Form
 QString FormatDateTime(const QString &delphiFormat, const QDateTime &dateTime,
                        const FormatSettings &fs = FormatSettings::current());
 
+/// Reads a date written in the order of fs.shortDateFormat (day, month, year for "dd/mm/yyyy")
+/// with fs.dateSeparator: one- or two-digit day and month; a two-digit year falls within 50 years
+/// of the current one; a missing year is the current year. Returns false, leaving out unchanged,
+/// when the text is not a valid date.
+bool TryStrToDate(const QString &text, QDate &out, const FormatSettings &fs = FormatSettings::current());
+
+/// A date as TryStrToDate reads it, optionally followed by a time "h:nn[:ss[.zzz]]" with an
+/// optional "AM"/"PM"; a time alone gives that time on 30 December 1899, the zero day.
+bool TryStrToDateTime(const QString &text, QDateTime &out,
+                      const FormatSettings &fs = FormatSettings::current());
+
 /// Day count since 30 December 1899; the fraction is the time of day. An invalid date gives 0.
 double toDelphiDateTime(const QDateTime &dateTime);
 

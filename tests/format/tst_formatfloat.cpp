@@ -239,6 +239,44 @@ private slots:
                  QStringLiteral("02/01/2026 08:30:00"));
     }
 
+    void readingDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QDateTime>("expected");
+        const int year = QDate::currentDate().year();
+        QTest::newRow("short date") << "16/12/2026" << true << QDateTime(QDate(2026, 12, 16), QTime(0, 0));
+        QTest::newRow("one-digit parts") << "5/3/2026" << true << QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+        QTest::newRow("two-digit year near today")
+            << "5/3/26" << true << QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+        QTest::newRow("no year is this year") << "5/3" << true << QDateTime(QDate(year, 3, 5), QTime(0, 0));
+        QTest::newRow("with time") << "05/03/2026 14:07:09" << true
+                                   << QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+        QTest::newRow("with short time and pm")
+            << "05/03/2026 2:07 PM" << true << QDateTime(QDate(2026, 3, 5), QTime(14, 7));
+        QTest::newRow("time alone is on the zero day")
+            << "08:30" << true << QDateTime(QDate(1899, 12, 30), QTime(8, 30));
+        QTest::newRow("no such day") << "31/02/2026" << false << QDateTime();
+        QTest::newRow("month first is wrong") << "12/16/2026" << false << QDateTime();
+        QTest::newRow("a number is not a date") << "1234,5" << false << QDateTime();
+        QTest::newRow("letters") << "ab/cd/efgh" << false << QDateTime();
+        QTest::newRow("bad time") << "05/03/2026 25:00" << false << QDateTime();
+    }
+    void readingDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QDateTime, expected);
+        QDateTime out;
+        QCOMPARE(format::TryStrToDateTime(text, out), ok);
+        QCOMPARE(out, expected);
+        if (ok && expected.time() == QTime(0, 0) && expected.date().year() > 1899) {
+            QDate date;
+            QVERIFY(format::TryStrToDate(text, date));
+            QCOMPARE(date, expected.date());
+        }
+    }
+
     void delphiDateTime_data()
     {
         QTest::addColumn<double>("days");
