@@ -1,0 +1,411 @@
+// erpdb: creates the embedded ERP database (empty or with demo data), runs Oracle-dialect statements
+// on it and keeps its users, role password and server clock.
+#include "erp/ErpDatabase.h"
+#include "oralite/Driver.h"
+#include "oralite/OraError.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+const char kUsage[] = R"(Usage: erpdb <command> <database> [options]
+
+Commands:
+  create <db> [--empty] [--companies N] [--receipts N] [--products N] [--boxes N]
+              [--seed N] [--today YYYY-MM-DD]
+      Creates a new database (the main file and one file per schema beside it).
+      Default size: 4 companies, 60 receipts, 3 products per receipt, 6 boxes per product.
+  sql <db> [--user NAME] [--bind NAME=VALUE ...] [STATEMENT ...]
+      Runs statements and blocks in the Oracle dialect, from the arguments or, when none is given,
+      from standard input (a statement ends with ';' at the end of a line; a block with a line
+      holding only '/'). Rows are printed as an aligned table. The user's password is read from
+      the environment variable EST11_ERP_PASSWORD; without --user the demo user is used.
+      VALUE is read as a number, as a date (DD/MM/YYYY [HH:MM:SS]) or as text; empty is NULL.
+  add-user <db> <user> [--companies 1,2,...]
+  set-password <db> <user>
+  set-role-password <db> [role]
+      The new password is read from standard input (one line; not echoed on a terminal).
+  set-clock <db> <seconds>
+      SYSDATE becomes the machine's clock plus this offset.
+
+Settings: EST11_DEMO_USER, EST11_DEMO_PASSWORD, EST11_ROLE_PASSWORD (see docs/erp-database.md).
+Exit status: 0 on success, 1 on failure, 2 on a usage error.
+)";
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+struct UsageError
+{
+    QString text;
+};
+
+int intOption(const QStringList &args, int &i)
+{
+    if (i + 1 >= args.size())
+        throw UsageError{QStringLiteral("%1 needs a value").arg(args[i])};
+    bool ok = false;
+    const int v = args[++i].toInt(&ok);
+    if (!ok || v < 0)
+        throw UsageError{QStringLiteral("%1: not a whole number: %2").arg(args[i - 1], args[i])};
+    return v;
+}
+
+QString readSecret(const QString &prompt)
+{
+    const bool tty = isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        err() << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err() << Qt::endl;
+    }
+    if (line.isEmpty())
+        throw UsageError{QStringLiteral("no password given on standard input")};
+    return line;
+}
+
+QVariant bindValue(const QString &text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    if (ok)
+        return n;
+    for (const char *format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
+        const QDateTime d = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    return text;
+}
+
+QString cellText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                       : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("<BLOB %1 bytes>").arg(v.toByteArray().size());
+    default: {
+        QString t = v.toString();
+        t.replace(QLatin1String("\r"), QLatin1String("\\r"))
+            .replace(QLatin1String("\n"), QLatin1String("\\n"));
+        return t;
+    }
+    }
+}
+
+bool isNumber(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+           v.typeId() == QMetaType::LongLong;
+}
+
+void printTable(QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    QStringList header;
+    for (int c = 0; c < columns; ++c)
+        header << record.fieldName(c);
+    QList<QStringList> rows;
+    QList<QList<bool>> right;
+    while (query.next()) {
+        QStringList row;
+        QList<bool> r;
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = query.value(c);
+            row << cellText(v);
+            r << isNumber(v);
+        }
+        rows << row;
+        right << r;
+    }
+    QList<int> widths;
+    for (int c = 0; c < columns; ++c) {
+        int w = header[c].size();
+        for (const QStringList &row : std::as_const(rows))
+            w = std::max(w, int(row[c].size()));
+        widths << w;
+    }
+    auto line = [&](const QStringList &cells, const QList<bool> &alignRight) {
+        QStringList parts;
+        for (int c = 0; c < columns; ++c)
+            parts << (alignRight.value(c) ? cells[c].rightJustified(widths[c])
+                                          : cells[c].leftJustified(widths[c]));
+        out() << parts.join(QLatin1String(" | ")).trimmed() << '\n';
+    };
+    line(header, {});
+    QStringList rule;
+    for (int w : widths)
+        rule << QString(w, QLatin1Char('-'));
+    out() << rule.join(QLatin1String("-+-")) << '\n';
+    for (int i = 0; i < rows.size(); ++i)
+        line(rows[i], right[i]);
+    out() << "(" << rows.size() << (rows.size() == 1 ? " row)" : " rows)") << '\n' << Qt::flush;
+}
+
+QStringList splitStatements(const QString &text)
+{
+    QStringList statements;
+    QString current;
+    auto flush = [&] {
+        if (!current.trimmed().isEmpty())
+            statements << current.trimmed();
+        current.clear();
+    };
+    static const QRegularExpression blockStart(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("/")) {
+            flush();
+            continue;
+        }
+        current += line + QLatin1Char('\n');
+        const bool inBlock = blockStart.match(current).hasMatch();
+        if (!inBlock && line.trimmed().endsWith(QLatin1Char(';'))) {
+            current = current.trimmed();
+            current.chop(1);
+            flush();
+        }
+    }
+    flush();
+    return statements;
+}
+
+int runSql(const QString &path, const QStringList &args)
+{
+    QString user;
+    QList<QPair<QString, QVariant>> binds;
+    QStringList statements;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--user") && i + 1 < args.size()) {
+            user = args[++i];
+        } else if (args[i] == QLatin1String("--bind") && i + 1 < args.size()) {
+            const QString b = args[++i];
+            const qsizetype eq = b.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                throw UsageError{QStringLiteral("--bind needs NAME=VALUE")};
+            QString name = b.left(eq).trimmed();
+            if (name.startsWith(QLatin1Char(':')))
+                name.remove(0, 1);
+            binds.append({name, bindValue(b.mid(eq + 1))});
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            throw UsageError{QStringLiteral("unknown option %1").arg(args[i])};
+        } else {
+            statements << args[i];
+        }
+    }
+    if (!QFile::exists(path)) {
+        err() << "erpdb: database not found: " << path << Qt::endl;
+        return 1;
+    }
+    if (statements.isEmpty()) {
+        QTextStream in(stdin);
+        statements = splitStatements(in.readAll());
+    }
+    QString password;
+    if (user.isEmpty()) {
+        user = erp::demoUser();
+        password = erp::demoPassword();
+    } else {
+        password = qEnvironmentVariable("EST11_ERP_PASSWORD");
+    }
+
+    erp::registerRoutines();
+    oralite::registerDriver();
+    int status = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("erpdb"));
+        db.setDatabaseName(path);
+        db.setUserName(user);
+        db.setPassword(password);
+        if (!db.open()) {
+            err() << "erpdb: " << db.lastError().databaseText() << Qt::endl;
+            status = 1;
+        }
+        for (int i = 0; status == 0 && i < statements.size(); ++i) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.prepare(statements[i])) {
+                err() << "erpdb: " << query.lastError().databaseText() << Qt::endl;
+                status = 1;
+                break;
+            }
+            for (const auto &[name, value] : binds) {
+                const QRegularExpression used(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(name)),
+                                              QRegularExpression::CaseInsensitiveOption);
+                if (used.match(statements[i]).hasMatch())
+                    query.bindValue(QLatin1Char(':') + name, value);
+            }
+            if (!query.exec()) {
+                err() << "erpdb: " << query.lastError().databaseText() << Qt::endl;
+                status = 1;
+                break;
+            }
+            if (query.isSelect())
+                printTable(query);
+            else
+                out() << "OK" << Qt::endl;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("erpdb"));
+    return status;
+}
+
+int run(const QStringList &all)
+{
+    if (all.size() < 2 || all.contains(QLatin1String("--help")) || all.contains(QLatin1String("-h"))) {
+        out() << kUsage << Qt::flush;
+        return all.size() < 2 && !all.contains(QLatin1String("--help")) ? 2 : 0;
+    }
+    const QString command = all[1];
+    if (all.size() < 3)
+        throw UsageError{QStringLiteral("%1 needs a database file").arg(command)};
+    const QString path = all[2];
+    const QStringList rest = all.mid(3);
+
+    if (command == QLatin1String("create")) {
+        erp::DemoSize size;
+        for (int i = 0; i < rest.size(); ++i) {
+            const QString &a = rest[i];
+            if (a == QLatin1String("--empty"))
+                size.receipts = 0;
+            else if (a == QLatin1String("--companies"))
+                size.companies = intOption(rest, i);
+            else if (a == QLatin1String("--receipts"))
+                size.receipts = intOption(rest, i);
+            else if (a == QLatin1String("--products"))
+                size.productsPerReceipt = intOption(rest, i);
+            else if (a == QLatin1String("--boxes"))
+                size.boxesPerProduct = intOption(rest, i);
+            else if (a == QLatin1String("--seed"))
+                size.seed = quint64(intOption(rest, i));
+            else if (a == QLatin1String("--today") && i + 1 < rest.size()) {
+                size.today = QDate::fromString(rest[++i], Qt::ISODate);
+                if (!size.today.isValid())
+                    throw UsageError{QStringLiteral("--today needs YYYY-MM-DD")};
+            } else
+                throw UsageError{QStringLiteral("unknown option %1").arg(a)};
+        }
+        const erp::DemoInfo info = erp::createDatabase(path, size);
+        out() << "Created " << path << " with " << info.receipts << " receipts." << Qt::endl;
+        if (info.receipts > 0) {
+            out() << "Demo user: " << erp::demoUser() << " (password: setting EST11_DEMO_PASSWORD or the "
+                  << "documented default)" << Qt::endl;
+            out() << "Receipts of company 1 today: ";
+            QStringList ids;
+            for (int id : info.todayReceipts)
+                ids << QString::number(id);
+            out() << ids.join(QLatin1String(", ")) << Qt::endl;
+            out() << "Accounting-error receipt: " << info.accountingErrorReceipt
+                  << "; materials only: " << info.materialsOnlyReceipt << "; return: " << info.returnReceipt
+                  << "; hidden company: " << info.hiddenCompany << Qt::endl;
+        }
+        return 0;
+    }
+    if (command == QLatin1String("sql"))
+        return runSql(path, rest);
+    if (command == QLatin1String("add-user")) {
+        if (rest.isEmpty())
+            throw UsageError{QStringLiteral("add-user needs a user name")};
+        QList<int> companies;
+        for (int i = 1; i < rest.size(); ++i) {
+            if (rest[i] == QLatin1String("--companies") && i + 1 < rest.size()) {
+                for (const QString &c : rest[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    bool ok = false;
+                    companies << c.trimmed().toInt(&ok);
+                    if (!ok)
+                        throw UsageError{QStringLiteral("--companies needs numbers separated by commas")};
+                }
+            } else {
+                throw UsageError{QStringLiteral("unknown option %1").arg(rest[i])};
+            }
+        }
+        erp::addUser(path, rest[0], readSecret(QStringLiteral("Password: ")), companies);
+        out() << "User " << rest[0].toUpper() << " added." << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("set-password")) {
+        if (rest.size() != 1)
+            throw UsageError{QStringLiteral("set-password needs a user name")};
+        erp::setUserPassword(path, rest[0], readSecret(QStringLiteral("New password: ")));
+        out() << "Password of " << rest[0].toUpper() << " changed." << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("set-role-password")) {
+        const QString role = rest.value(0, erp::roleName());
+        erp::setRolePassword(path, role, readSecret(QStringLiteral("New role password: ")));
+        out() << "Password of role " << role.toUpper() << " changed." << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("set-clock")) {
+        bool ok = false;
+        const qint64 seconds = rest.value(0).toLongLong(&ok);
+        if (rest.size() != 1 || !ok)
+            throw UsageError{QStringLiteral("set-clock needs a number of seconds")};
+        erp::setClockOffsetSeconds(path, seconds);
+        out() << "Server clock offset: " << seconds << " s." << Qt::endl;
+        return 0;
+    }
+    throw UsageError{QStringLiteral("unknown command %1").arg(command)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return run(app.arguments());
+    } catch (const UsageError &e) {
+        err() << "erpdb: " << e.text << "\n(erpdb --help shows the usage)" << Qt::endl;
+        return 2;
+    } catch (const oralite::OraError &e) {
+        err() << "erpdb: " << e.message() << Qt::endl;
+        return 1;
+    } catch (const std::exception &e) {
+        err() << "erpdb: " << e.what() << Qt::endl;
+        return 1;
+    }
+}
