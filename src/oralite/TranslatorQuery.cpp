@@ -898,11 +898,13 @@ bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, i
             optional[c.mark] = true;
     }
     if (!optional.contains(false)) {
-        // nothing to join to: the first table is read as it is, its conditions filter it
-        for (Conjunct &c : conjuncts) {
-            if (c.mark == 0)
-                c.mark = -1;
+        // one table marked against constants only: nothing to join to, its conditions filter it
+        if (items.size() > 1) {
+            fail(1416, QStringLiteral("two tables cannot be outer-joined to each other"));
+            return false;
         }
+        for (Conjunct &c : conjuncts)
+            c.mark = -1;
         optional[0] = false;
     }
     QSet<int> placed;
