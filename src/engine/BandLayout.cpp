@@ -1,0 +1,451 @@
+#include "engine/BandLayout.h"
+
+#include "engine/TextMetrics.h"
+#include "format/DateTime.h"
+#include "format/FormatFloat.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr double mmPerPt = 25.4 / 72.0;
+constexpr double epsilonMm = 1e-6;
+
+void addText(std::vector<PageItem> &items, int fontId, QRgb color, const QString &text, double mmX,
+             double mmTop, double mmWidth, double mmHeight, Alignment alignment, bool clip)
+{
+    if (text.isEmpty())
+        return;
+    TextMetrics &metrics = TextMetrics::instance();
+    const TextMetrics::FontMm &m = metrics.metrics(fontId);
+    const double textWidth = metrics.width(fontId, text);
+    double x = mmX;
+    if (alignment == Alignment::Right)
+        x = mmX + mmWidth - textWidth;
+    else if (alignment == Alignment::Center)
+        x = mmX + (mmWidth - textWidth) / 2;
+    TextRun run;
+    run.mmOrigin = QPointF(x, mmTop + m.ascent);
+    run.mmWidth = textWidth;
+    run.mmAscent = m.ascent;
+    run.mmDescent = m.descent;
+    run.text = text;
+    run.font = metrics.font(fontId);
+    run.color = color;
+    if (clip && textWidth > mmWidth + 0.01)
+        run.mmClip = QRectF(mmX, mmTop, mmWidth, std::max(mmHeight, m.height));
+    items.emplace_back(std::move(run));
+}
+
+// One justified line: words spread so the line fills the width.
+void addJustifiedLine(std::vector<PageItem> &items, int fontId, QRgb color, const QString &line, double mmX,
+                      double mmTop, double mmWidth)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2) {
+        addText(items, fontId, color, line, mmX, mmTop, mmWidth, 0, Alignment::Left, false);
+        return;
+    }
+    TextMetrics &metrics = TextMetrics::instance();
+    double wordsWidth = 0;
+    for (const QString &w : words)
+        wordsWidth += metrics.width(fontId, w);
+    const double gap = (mmWidth - wordsWidth) / (words.size() - 1);
+    double x = mmX;
+    for (const QString &w : words) {
+        addText(items, fontId, color, w, x, mmTop, mmWidth, 0, Alignment::Left, false);
+        x += metrics.width(fontId, w) + gap;
+    }
+}
+
+QString systemVariableText(const Component &c, const LayoutContext &ctx)
+{
+    const ComponentTemplate &d = c.definition();
+    switch (d.systemVariable) {
+    case SystemVariableKind::PageNumber:
+        return QString::number(ctx.pageNumber);
+    case SystemVariableKind::PageCount:
+        return QString::number(ctx.pageCount);
+    case SystemVariableKind::PageNofM:
+        return QCoreApplication::translate("engine::Report", "Página %1 de %2")
+            .arg(ctx.pageNumber)
+            .arg(ctx.pageCount);
+    case SystemVariableKind::PrintDate:
+        return d.format.isEmpty() ? format::DateToStr(ctx.printedAt.date())
+                                  : format::FormatDateTime(d.format, ctx.printedAt);
+    case SystemVariableKind::PrintTime:
+        return format::FormatDateTime(d.format.isEmpty() ? QStringLiteral("hh:nn:ss") : d.format,
+                                      ctx.printedAt);
+    case SystemVariableKind::PrintDateTime:
+        return d.format.isEmpty() ? format::DateToStr(ctx.printedAt.date()) + QLatin1Char(' ') +
+                                        format::FormatDateTime(QStringLiteral("hh:nn:ss"), ctx.printedAt)
+                                  : format::FormatDateTime(d.format, ctx.printedAt);
+    }
+    return {};
+}
+
+} // namespace
+
+void translateItem(PageItem &item, double dx, double dy)
+{
+    const QPointF d(dx, dy);
+    std::visit(
+        [&](auto &i) {
+            using T = std::decay_t<decltype(i)>;
+            if constexpr (std::is_same_v<T, TextRun>) {
+                i.mmOrigin += d;
+                if (i.mmClip.isValid())
+                    i.mmClip.translate(d);
+            } else if constexpr (std::is_same_v<T, LineItem>) {
+                i.mmFrom += d;
+                i.mmTo += d;
+            } else if constexpr (std::is_same_v<T, RectItem>) {
+                i.mm.translate(d);
+            } else {
+                i.mm.translate(d);
+                if (i.mmClip.isValid())
+                    i.mmClip.translate(d);
+            }
+        },
+        item);
+}
+
+double itemTop(const PageItem &item)
+{
+    return std::visit(
+        [](const auto &i) -> double {
+            using T = std::decay_t<decltype(i)>;
+            if constexpr (std::is_same_v<T, TextRun>)
+                return i.mmOrigin.y() - i.mmAscent;
+            else if constexpr (std::is_same_v<T, LineItem>)
+                return std::min(i.mmFrom.y(), i.mmTo.y());
+            else
+                return i.mm.top();
+        },
+        item);
+}
+
+QVariant BandLayouter::fieldValue(Component &c)
+{
+    DataPipeline *p = c.m_pipeline;
+    if (!p || !p->isActive() || p->isEmpty())
+        return {};
+    if (c.m_fieldVersion != p->structureVersion()) {
+        c.m_fieldIndex = p->fieldIndex(c.m_def.field);
+        c.m_fieldVersion = p->structureVersion();
+    }
+    return c.m_fieldIndex < 0 ? QVariant() : p->value(c.m_fieldIndex);
+}
+
+QString BandLayouter::formatValue(const QVariant &value, const QString &fmt)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const double v = value.toDouble();
+        return fmt.isEmpty() ? format::FloatToStr(v) : format::FormatFloat(fmt, v);
+    }
+    case QMetaType::QDateTime:
+        return fmt.isEmpty() ? format::DateTimeToStr(value.toDateTime())
+                             : format::FormatDateTime(fmt, value.toDateTime());
+    case QMetaType::QDate:
+        return fmt.isEmpty() ? format::DateToStr(value.toDate())
+                             : format::FormatDateTime(fmt, value.toDate().startOfDay());
+    case QMetaType::QByteArray:
+        return {};
+    default:
+        return value.toString();
+    }
+}
+
+QString BandLayouter::textOf(Component &c, const LayoutContext &ctx)
+{
+    const ComponentTemplate &d = c.m_def;
+    switch (d.kind) {
+    case ComponentKind::Label:
+        return c.m_text;
+    case ComponentKind::DBText:
+    case ComponentKind::DBMemo:
+        return formatValue(fieldValue(c), d.format);
+    case ComponentKind::DBCalc: {
+        const CalcState &s = (*ctx.calcs)[size_t(c.m_calcIndex)];
+        double v = 0;
+        switch (d.calc) {
+        case CalcKind::Sum:
+            v = s.sum;
+            break;
+        case CalcKind::Average:
+            v = s.count ? s.sum / double(s.count) : 0;
+            break;
+        case CalcKind::Count:
+            v = double(s.count);
+            break;
+        case CalcKind::Minimum:
+            v = s.minimum;
+            break;
+        case CalcKind::Maximum:
+            v = s.maximum;
+            break;
+        }
+        return d.format.isEmpty() ? format::FloatToStr(v) : format::FormatFloat(d.format, v);
+    }
+    case ComponentKind::Variable:
+        return formatValue(c.m_value, d.format);
+    case ComponentKind::SystemVariable:
+        return systemVariableText(c, ctx);
+    default:
+        return {};
+    }
+}
+
+void BandLayouter::accumulate(ReportPart &part, std::vector<CalcState> &calcs)
+{
+    for (Component *calc : part.calcs) {
+        CalcState &s = calcs[size_t(calc->m_calcIndex)];
+        if (calc->m_def.field.isEmpty()) {
+            ++s.count;
+            continue;
+        }
+        const QVariant v = fieldValue(*calc);
+        if (!v.isValid() || v.isNull())
+            continue; // nulls are skipped, as the database's aggregates do
+        const double d = v.toDouble();
+        s.minimum = s.count ? std::min(s.minimum, d) : d;
+        s.maximum = s.count ? std::max(s.maximum, d) : d;
+        s.sum += d;
+        ++s.count;
+    }
+}
+
+BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
+{
+    BandOutput out;
+    if (band.beforePrint)
+        band.beforePrint();
+    if (!band.m_visible) {
+        out.printed = false;
+        return out;
+    }
+    TextMetrics &metrics = TextMetrics::instance();
+    const double storedHeight = band.m_def.mmHeight;
+    double height = storedHeight;
+
+    // Stretching components first: they decide the band's height, which bottom-anchored components
+    // and band-height rules then follow.
+    struct Stretched
+    {
+        std::vector<TextMetrics::Line> lines;
+        BandOutput sub;
+        double mmHeight = 0;
+    };
+    std::vector<Stretched> stretched(band.m_components.size());
+    for (size_t i = 0; i < band.m_components.size(); ++i) {
+        Component &c = *band.m_components[i];
+        const ComponentTemplate &d = c.m_def;
+        if (!c.m_visible)
+            continue;
+        Stretched &s = stretched[i];
+        if (d.kind == ComponentKind::DBMemo) {
+            const QString text = textOf(c, ctx);
+            if (!text.isEmpty())
+                s.lines = metrics.wrap(c.m_fontId, text, d.mmWidth);
+            const double lineHeight = metrics.metrics(c.m_fontId).height;
+            s.mmHeight = d.stretch ? std::max(d.mmHeight, lineHeight * double(s.lines.size())) : d.mmHeight;
+            if (d.stretch)
+                for (size_t line = 1; line < s.lines.size(); ++line)
+                    out.mmSplits.push_back(d.mmTop + lineHeight * double(line));
+        } else if (d.kind == ComponentKind::SubReport && c.m_child) {
+            layoutSubreport(c, *c.m_child, ctx, s.sub, d.mmTop);
+            s.mmHeight = s.sub.mmHeight;
+            out.mmSplits.insert(out.mmSplits.end(), s.sub.mmSplits.begin(), s.sub.mmSplits.end());
+        } else {
+            continue;
+        }
+        if (d.stretch)
+            height = std::max(height, d.mmTop + s.mmHeight + (storedHeight - (d.mmTop + d.mmHeight)));
+    }
+    out.mmHeight = height;
+    std::sort(out.mmSplits.begin(), out.mmSplits.end());
+    out.mmSplits.erase(
+        std::remove_if(out.mmSplits.begin(), out.mmSplits.end(),
+                       [height](double s) { return s <= epsilonMm || s >= height - epsilonMm; }),
+        out.mmSplits.end());
+    if (!ctx.render)
+        return out;
+
+    const double grown = height - storedHeight;
+    out.items.reserve(band.m_components.size());
+    for (size_t i = 0; i < band.m_components.size(); ++i) {
+        Component &c = *band.m_components[i];
+        const ComponentTemplate &d = c.m_def;
+        if (!c.m_visible)
+            continue;
+        const double top = d.mmTop + (d.anchorBottom ? grown : 0);
+        switch (d.kind) {
+        case ComponentKind::Label:
+        case ComponentKind::DBText:
+        case ComponentKind::DBCalc:
+        case ComponentKind::Variable:
+        case ComponentKind::SystemVariable:
+            addText(out.items, c.m_fontId, d.color, textOf(c, ctx), d.mmLeft, top, d.mmWidth, d.mmHeight,
+                    d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, !d.autoSize);
+            break;
+        case ComponentKind::DBMemo: {
+            const double lineHeight = metrics.metrics(c.m_fontId).height;
+            const std::vector<TextMetrics::Line> &lines = stretched[i].lines;
+            const double bottom = top + stretched[i].mmHeight;
+            for (size_t n = 0; n < lines.size(); ++n) {
+                const double y = top + lineHeight * double(n);
+                if (y + lineHeight > bottom + 0.01)
+                    break; // a memo that does not stretch shows what fits
+                if (d.alignment == Alignment::Justify && !lines[n].endsParagraph)
+                    addJustifiedLine(out.items, c.m_fontId, d.color, lines[n].text, d.mmLeft, y, d.mmWidth);
+                else
+                    addText(out.items, c.m_fontId, d.color, lines[n].text, d.mmLeft, y, d.mmWidth, lineHeight,
+                            d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, false);
+            }
+            break;
+        }
+        case ComponentKind::Line: {
+            const double w = d.ptWeight * mmPerPt;
+            const bool vertical =
+                d.linePosition == LinePosition::Left || d.linePosition == LinePosition::Right;
+            const double x =
+                d.linePosition == LinePosition::Left ? d.mmLeft + w / 2 : d.mmLeft + d.mmWidth - w / 2;
+            if (vertical && d.parentHeight) {
+                out.stretchLines.push_back({x, d.ptWeight, d.color});
+            } else if (vertical) {
+                out.items.emplace_back(
+                    LineItem{QPointF(x, top), QPointF(x, top + d.mmHeight), d.ptWeight, d.color});
+            } else {
+                const double y = d.linePosition == LinePosition::Top ? top + w / 2 : top + d.mmHeight - w / 2;
+                const double x1 = d.parentWidth ? 0 : d.mmLeft;
+                const double x2 = d.parentWidth ? ctx.mmPrintableWidth : d.mmLeft + d.mmWidth;
+                out.items.emplace_back(LineItem{QPointF(x1, y), QPointF(x2, y), d.ptWeight, d.color});
+            }
+            break;
+        }
+        case ComponentKind::Shape: {
+            RectItem rect;
+            rect.mm = QRectF(d.mmLeft, top, d.parentWidth ? ctx.mmPrintableWidth : d.mmWidth,
+                             d.parentHeight ? height : d.mmHeight);
+            rect.filled = d.filled;
+            rect.fill = d.fill;
+            rect.ptOutline = d.ptOutline;
+            out.items.emplace_back(rect);
+            break;
+        }
+        case ComponentKind::Image: {
+            const QImage &image = c.m_image;
+            if (image.isNull())
+                break;
+            const QRectF box(d.mmLeft, top, d.mmWidth, d.mmHeight);
+            const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 96 / 0.0254;
+            const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 96 / 0.0254;
+            QSizeF size(image.width() * 1000.0 / dpmX, image.height() * 1000.0 / dpmY);
+            ImageItem item;
+            item.image = image;
+            if (d.stretchImage && !d.keepAspect) {
+                size = box.size();
+            } else if (d.stretchImage) {
+                size.scale(box.size(), Qt::KeepAspectRatio);
+            } else {
+                item.mmClip = box;
+            }
+            const QPointF at = d.centerImage ? QPointF(box.left() + (box.width() - size.width()) / 2,
+                                                       box.top() + (box.height() - size.height()) / 2)
+                                             : box.topLeft();
+            item.mm = QRectF(at, size);
+            out.items.emplace_back(std::move(item));
+            break;
+        }
+        case ComponentKind::SubReport: {
+            BandOutput &sub = stretched[i].sub;
+            for (PageItem &item : sub.items)
+                out.items.push_back(std::move(item));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+void BandLayouter::layoutSubreport(Component &c, ReportPart &child, LayoutContext &ctx, BandOutput &out,
+                                   double mmTop)
+{
+    // A child subreport prints all its rows inside its parent's band; its calcs restart every time.
+    for (Component *calc : child.calcs)
+        (*ctx.calcs)[size_t(calc->m_calcIndex)] = CalcState();
+    out.mmHeight = 0;
+    DataPipeline *p = child.pipeline;
+    if (!p || !p->isActive())
+        return;
+    p->first();
+    if (p->eof())
+        return;
+    const ReportTemplate &t = *child.def;
+    const double x0 = c.m_def.mmLeft;
+    double y = 0;
+    auto place = [&](BandOutput &b, double dx) {
+        if (!ctx.render)
+            return;
+        for (PageItem &item : b.items) {
+            translateItem(item, x0 + dx, mmTop + y);
+            out.items.push_back(std::move(item));
+        }
+        for (const StretchLine &line : b.stretchLines)
+            out.items.emplace_back(LineItem{QPointF(x0 + dx + line.mmX, mmTop + y),
+                                            QPointF(x0 + dx + line.mmX, mmTop + y + b.mmHeight),
+                                            line.ptWeight, line.color});
+    };
+    auto single = [&](Band *band) {
+        if (!band)
+            return;
+        BandOutput b = layout(*band, ctx);
+        if (!b.printed)
+            return;
+        place(b, 0);
+        y += b.mmHeight;
+        out.mmSplits.push_back(mmTop + y);
+    };
+    single(child.columnHeader);
+    int column = 0;
+    double rowHeight = 0;
+    while (!p->eof()) {
+        accumulate(child, *ctx.calcs);
+        if (child.detail) {
+            BandOutput d = layout(*child.detail, ctx);
+            if (d.printed) {
+                const size_t col = size_t(column);
+                place(d, col < t.mmColumnLefts.size() ? t.mmColumnLefts[col] : 0);
+                rowHeight = std::max(rowHeight, d.mmHeight);
+                if (++column >= t.columns) {
+                    y += rowHeight;
+                    out.mmSplits.push_back(mmTop + y);
+                    column = 0;
+                    rowHeight = 0;
+                }
+            }
+        }
+        p->next();
+    }
+    if (column > 0) {
+        y += rowHeight;
+        out.mmSplits.push_back(mmTop + y);
+    }
+    single(child.columnFooter);
+    single(child.summary);
+    out.mmHeight = y;
+}
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Document.h"
+
+#include <list>
+#include <memory>
+
+namespace engine {
+
+class Report;
+class Paginator;
+
+/// The pages of a Report: generate() runs the report's before-print event and the pagination pass;
+/// pages are laid out on demand and kept in a small cache (the screen page cache).
+class ReportDocument : public Document
+{
+    Q_OBJECT
+public:
+    explicit ReportDocument(Report &report, QObject *parent = nullptr);
+    ~ReportDocument() override;
+
+    void generate() override;
+    bool isGenerated() const override { return m_generated; }
+    int pageCount() const override;
+    std::shared_ptr<const Page> page(int index) override;
+    const OutlineNode &outline() const override;
+    const ReportSettings &settings() const override;
+
+    /// Lays out page `index` without keeping it in the cache (devices that stream pages).
+    std::unique_ptr<Page> takePage(int index);
+    /// How many generated pages the screen cache keeps.
+    void setCacheCapacity(int pages) { m_capacity = qMax(1, pages); }
+
+    Report &report() const { return m_report; }
+
+private:
+    Report &m_report;
+    std::unique_ptr<Paginator> m_paginator;
+    bool m_generated = false;
+    int m_capacity = 64;
+    std::list<std::shared_ptr<const Page>> m_cache; // most recently used first
+    OutlineNode m_emptyOutline;
+};
+
+} // namespace engine
