@@ -1,0 +1,87 @@
+#include "HostOptions.h"
+
+#include "erp/ErpDatabase.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+QString HostOptions::defaultDatabasePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(folder).filePath(QStringLiteral("est11/erp.db"));
+}
+
+HostOptions HostOptions::parse(const QStringList &arguments)
+{
+    HostOptions options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Demo ERP host: opens the ERP database, hands its connection to libest11.so and opens "
+                       "the report EST11 - Divergências da Recepção Física."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("ERP database file (created with demo data when missing). "
+                                               "Default: $EST11_HOST_DB, else ") +
+                                    defaultDatabasePath(),
+                                QStringLiteral("file"));
+    const QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("Database user. Default: $EST11_DEMO_USER, else the demo user."),
+        QStringLiteral("name"));
+    const QCommandLineOption password(
+        QStringLiteral("password"),
+        QStringLiteral(
+            "Database password. Default: $EST11_DEMO_PASSWORD (prefer it: arguments are visible to "
+            "other users), else the demo password."),
+        QStringLiteral("password"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("1 Portuguese (default), 2 Spanish, 3 English."),
+                                      QStringLiteral("1|2|3"), QStringLiteral("1"));
+    const QCommandLineOption company(QStringLiteral("company"),
+                                     QStringLiteral("Company of the session (default 1)."),
+                                     QStringLiteral("code"), QStringLiteral("1"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"),
+                                      QStringLiteral("Opens the report window modeless and runs until the "
+                                                     "windows are closed."));
+    parser.addOptions({help, db, user, password, language, company, modeless});
+    options.helpText = parser.helpText();
+
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error =
+            QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        return options;
+    }
+    options.help = parser.isSet(help);
+
+    if (parser.isSet(db)) {
+        options.databasePath = parser.value(db);
+        options.defaultDatabase = false;
+    } else if (qEnvironmentVariableIsSet("EST11_HOST_DB")) {
+        options.databasePath = qEnvironmentVariable("EST11_HOST_DB");
+        options.defaultDatabase = false;
+    } else {
+        options.databasePath = defaultDatabasePath();
+    }
+    options.user = parser.isSet(user) ? parser.value(user) : erp::demoUser();
+    options.password = parser.isSet(password) ? parser.value(password) : erp::demoPassword();
+
+    bool ok = false;
+    options.language = parser.value(language).toInt(&ok);
+    if (!ok || options.language < 1 || options.language > 3) {
+        options.error = QStringLiteral("--language must be 1, 2 or 3.");
+        return options;
+    }
+    options.company = parser.value(company).toInt(&ok);
+    if (!ok) {
+        options.error = QStringLiteral("--company must be a whole number.");
+        return options;
+    }
+    options.modeless = parser.isSet(modeless);
+    return options;
+}

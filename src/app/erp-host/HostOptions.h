@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// What erp-host was asked to do, read from its command line and environment.
+struct HostOptions
+{
+    QString databasePath;        // the ERP database's main file
+    bool defaultDatabase = true; // the demo database in the user's data folder
+    QString user;
+    QString password;
+    int language = 1; // 1 Portuguese, 2 Spanish, 3 English
+    int company = 1;  // the host session's company, handed over as "DEFAULT COMPANY"
+    bool modeless = false;
+    bool help = false;
+    QString error; // set when the command line cannot be used
+    QString helpText;
+
+    /// Reads the arguments (argv[0] first). Defaults: EST11_HOST_DB or the demo database in the user's
+    /// data folder; the demo user and password of the ERP stand-in (EST11_DEMO_USER,
+    /// EST11_DEMO_PASSWORD).
+    static HostOptions parse(const QStringList &arguments);
+
+    /// Where the demo database lives when nothing else is chosen.
+    static QString defaultDatabasePath();
+};

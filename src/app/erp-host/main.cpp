@@ -1,0 +1,178 @@
+// erp-host, the demo ERP host: opens the ERP database (creating the demo database on first run),
+// writes the connection hand-over rows, loads libest11.so, calls DBSync, opens the EST11 report and
+// calls LibExit before unloading the library, in the order the library expects.
+
+#include "HostOptions.h"
+
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "db/Session.h"
+#include "erp/ErpDatabase.h"
+#include "oralite/Driver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using DBSyncFunction = void (*)(void *, void *, void *);
+using ReportFunction = void (*)(void *, unsigned char);
+using LibExitFunction = void (*)();
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "erp-host: %s\n", qPrintable(text));
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *database = dynamic_cast<const db::DatabaseError *>(&e))
+        return database->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The host's own session set-up, then its hand-over rows, read and deleted by DBSync. The password is
+// not handed over: the library works on the host's connection and never needs to log on again.
+void prepareSession(db::Handle handle, const HostOptions &options)
+{
+    db::Database host(QStringLiteral("ERP_HOST"));
+    host.adopt(handle);
+    db::Query query(nullptr, QStringLiteral("ERP_HOST"));
+    query.setSql(QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;"));
+    query.execSQL();
+    query.setSql(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;"));
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(options.company);
+    query.execSQL();
+
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("SERVER NAME"), options.databasePath},
+        {QStringLiteral("USER NAME"), options.user},
+        {QStringLiteral("LANGUAGE"), QString::number(options.language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
+    };
+    query.setSql(QStringLiteral("insert into VELDA.VELDA_SESSION (NAME, C_VALUE, N_VALUE) "
+                                "values (:name, :value, :position)"));
+    int position = 0;
+    for (const auto &[name, value] : rows) {
+        query.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + name);
+        query.paramByName(QStringLiteral("value")).setAsString(value);
+        query.paramByName(QStringLiteral("position")).setAsInteger(++position);
+        query.execSQL();
+    }
+    host.dropHandle();
+}
+
+bool anyWindowVisible()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
+// EST11_AUTOCLOSE_MS, for the end-to-end tests only: every so many milliseconds, report and close the
+// windows that are open (the report window, a message box), so a headless run ends by itself.
+void startAutoClose(QApplication &app)
+{
+    bool ok = false;
+    const int interval = qEnvironmentVariableIntValue("EST11_AUTOCLOSE_MS", &ok);
+    if (!ok || interval <= 0)
+        return;
+    auto *timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible())
+                continue;
+            std::printf("erp-host: window opened: %s\n", qPrintable(widget->windowTitle()));
+            std::fflush(stdout);
+            widget->close();
+        }
+    });
+    timer->start(interval);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("erp-host"));
+
+    const HostOptions options = HostOptions::parse(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        printError(options.error);
+        std::fprintf(stderr, "%s", qPrintable(options.helpText));
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", qPrintable(options.helpText));
+        return 0;
+    }
+
+    oralite::registerDriver();
+    erp::registerRoutines();
+
+    db::Session &session = db::Session::defaultSession();
+    db::Handle handle = nullptr;
+    try {
+        if (!QFileInfo::exists(options.databasePath)) {
+            std::printf("erp-host: creating the demo database %s\n", qPrintable(options.databasePath));
+            std::fflush(stdout);
+            QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+            erp::createDatabase(options.databasePath);
+        }
+        handle = session.open(QStringLiteral("QORALITE"), options.databasePath, options.user,
+                              options.password, QStringLiteral("erp-host"));
+        prepareSession(handle, options);
+    } catch (const std::exception &e) {
+        printError(errorText(e));
+        if (handle)
+            session.close(handle);
+        return 1;
+    }
+
+    const QString libraryPath =
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libest11.so"));
+    void *library = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        printError(QString::fromLocal8Bit(dlerror()));
+        session.close(handle);
+        return 1;
+    }
+    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    auto report = reinterpret_cast<ReportFunction>(dlsym(library, "Ex_F_RDivergenciaRecepcaoFisicaPeso"));
+    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
+    if (!dbSync || !report || !libExit) {
+        printError(QStringLiteral("libest11.so lacks its exports"));
+        dlclose(library);
+        session.close(handle);
+        return 1;
+    }
+
+    startAutoClose(app);
+    int status = 0;
+    try {
+        dbSync(nullptr, handle, nullptr);
+        report(nullptr, options.modeless ? 0 : 1);
+        if (options.modeless && anyWindowVisible()) {
+            QApplication::setQuitOnLastWindowClosed(true);
+            QApplication::exec();
+        }
+    } catch (const std::exception &e) {
+        printError(errorText(e));
+        status = 1;
+    }
+    libExit();
+    dlclose(library);
+    session.close(handle);
+    return status;
+}
