@@ -1,0 +1,433 @@
+#include "Functions.h"
+
+#include "Connection.h"
+#include "OraError.h"
+#include "SqliteValues.h"
+
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace oralite {
+
+namespace {
+
+Connection *connectionOf(sqlite3_context *context)
+{
+    return static_cast<Connection *>(sqlite3_user_data(context));
+}
+
+// Oracle has no empty string: '' is NULL everywhere.
+bool isNullish(sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 0);
+}
+
+bool isNumeric(sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+QString plainText(sqlite3_value *value)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value));
+}
+
+void resultText(sqlite3_context *context, const QString &text)
+{
+    if (text.isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultValue(sqlite3_context *context, sqlite3_value *value)
+{
+    if (isNullish(value))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_value(context, value);
+}
+
+// Runs a function body, turning exceptions into the statement's error with Oracle's text unchanged.
+template <typename Body> void guarded(sqlite3_context *context, Body body)
+{
+    try {
+        body();
+    } catch (const OraError &e) {
+        sqlite3_result_error(context, e.message().toUtf8().constData(), -1);
+    } catch (const std::exception &e) {
+        const QString text = QStringLiteral("ORA-00600: internal error code, arguments: [%1]")
+                                 .arg(QString::fromUtf8(e.what()));
+        sqlite3_result_error(context, text.toUtf8().constData(), -1);
+    }
+}
+
+void upperFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        resultText(context, implicitText(argv[0], connectionOf(context)->nls(), true).toUpper());
+    });
+}
+
+void lowerFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        resultText(context, implicitText(argv[0], connectionOf(context)->nls(), true).toLower());
+    });
+}
+
+// Case-sensitive LIKE over characters (not bytes); % any run, _ one character.
+bool likeMatch(const QList<uint> &pattern, const QList<uint> &text, uint escape, bool hasEscape)
+{
+    qsizetype p = 0, t = 0;
+    qsizetype starP = -1, starT = -1;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            uint pc = pattern.at(p);
+            if (hasEscape && pc == escape && p + 1 < pattern.size()) {
+                if (pattern.at(p + 1) == text.at(t)) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (pc == '%') {
+                starP = p++;
+                starT = t;
+                continue;
+            } else if (pc == '_' || pc == text.at(t)) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern.at(p) == '%' && !(hasEscape && escape == '%'))
+        ++p;
+    return p == pattern.size();
+}
+
+// SQLite calls like(pattern, value [, escape]) for "value LIKE pattern [ESCAPE e]".
+void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]) || isNullish(argv[1]) || (argc > 2 && isNullish(argv[2])))
+            return sqlite3_result_null(context);
+        const NlsSettings nls = connectionOf(context)->nls();
+        const QList<uint> pattern = implicitText(argv[0], nls, false).toUcs4();
+        const QList<uint> text = implicitText(argv[1], nls, true).toUcs4();
+        uint escape = 0;
+        if (argc > 2) {
+            const QList<uint> e = plainText(argv[2]).toUcs4();
+            if (e.size() != 1)
+                throw OraError(1425, QStringLiteral("escape character must be character string of length 1"));
+            escape = e.first();
+        }
+        sqlite3_result_int(context, likeMatch(pattern, text, escape, argc > 2) ? 1 : 0);
+    });
+}
+
+void substrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]) || isNullish(argv[1]) || (argc > 2 && isNullish(argv[2])))
+            return sqlite3_result_null(context);
+        const QList<uint> text = implicitText(argv[0], connectionOf(context)->nls(), true).toUcs4();
+        const qsizetype n = text.size();
+        qint64 position = qint64(std::trunc(sqlite3_value_double(argv[1])));
+        if (position == 0)
+            position = 1;
+        if (position < 0)
+            position = n + position + 1;
+        if (position < 1 || position > n)
+            return sqlite3_result_null(context);
+        qint64 count = n - position + 1;
+        if (argc > 2) {
+            const double length = std::trunc(sqlite3_value_double(argv[2]));
+            if (length < 1)
+                return sqlite3_result_null(context);
+            count = qMin<qint64>(count, qint64(qMin(length, 1e15)));
+        }
+        const QList<uint> part = text.mid(position - 1, count);
+        resultText(context,
+                   QString::fromUcs4(reinterpret_cast<const char32_t *>(part.constData()), part.size()));
+    });
+}
+
+void nvlFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    resultValue(context, isNullish(argv[0]) ? argv[1] : argv[0]);
+}
+
+bool decodeMatches(sqlite3_value *a, sqlite3_value *b)
+{
+    const bool aNull = isNullish(a), bNull = isNullish(b);
+    if (aNull || bNull)
+        return aNull && bNull;
+    if (isNumeric(a) || isNumeric(b)) {
+        bool okA = true, okB = true;
+        const double x = isNumeric(a) ? sqlite3_value_double(a) : plainText(a).trimmed().toDouble(&okA);
+        const double y = isNumeric(b) ? sqlite3_value_double(b) : plainText(b).trimmed().toDouble(&okB);
+        return okA && okB && x == y;
+    }
+    return sqlite3_value_bytes(a) == sqlite3_value_bytes(b) &&
+           std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(sqlite3_value_bytes(a))) == 0;
+}
+
+// DECODE(expr, search1, result1, ..., [default]); unlike "=", NULL matches NULL.
+void decodeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (argc < 3)
+            throw OraError(938, QStringLiteral("not enough arguments for function"));
+        int i = 1;
+        for (; i + 1 < argc; i += 2) {
+            if (decodeMatches(argv[0], argv[i]))
+                return resultValue(context, argv[i + 1]);
+        }
+        if (i < argc)
+            return resultValue(context, argv[i]);
+        sqlite3_result_null(context);
+    });
+}
+
+void toCharFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
+            return sqlite3_result_null(context);
+        const NlsSettings nls = connectionOf(context)->nls();
+        const bool hasFormat = argc > 1;
+        const QString format = hasFormat ? plainText(argv[1]) : QString();
+        if (isNumeric(argv[0])) {
+            const double value = sqlite3_value_double(argv[0]);
+            return resultText(context,
+                              hasFormat ? formatNumber(value, format, nls) : oracleNumberText(value));
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+            const QString text = plainText(argv[0]);
+            const QDateTime date = parseStoredDate(text);
+            if (date.isValid())
+                return resultText(context, formatDate(date, hasFormat ? format : nls.dateFormat, nls));
+            if (hasFormat)
+                return resultText(context, formatNumber(parseNumber(text), format, nls));
+            return resultText(context, text);
+        }
+        resultText(context, implicitText(argv[0], nls, false));
+    });
+}
+
+void toDateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
+            return sqlite3_result_null(context);
+        Connection *connection = connectionOf(context);
+        const NlsSettings nls = connection->nls();
+        QString text = implicitText(argv[0], nls, true);
+        const QString format = argc > 1 ? plainText(argv[1]) : nls.dateFormat;
+        QDateTime now = connection->session().statementTime;
+        if (!now.isValid())
+            now = QDateTime::currentDateTime();
+        resultText(context, canonicalDate(parseDate(text.trimmed(), format, nls, now)));
+    });
+}
+
+void toNumberFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        if (isNumeric(argv[0]))
+            return sqlite3_result_value(context, argv[0]);
+        sqlite3_result_double(context, parseNumber(plainText(argv[0])));
+    });
+}
+
+enum TrimSide { Both = 3, Leading = 1, Trailing = 2 };
+
+template <int Side> void trimFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
+            return sqlite3_result_null(context);
+        const NlsSettings nls = connectionOf(context)->nls();
+        const QList<uint> text = implicitText(argv[0], nls, true).toUcs4();
+        const QList<uint> set = argc > 1 ? implicitText(argv[1], nls, false).toUcs4() : QList<uint>{' '};
+        qsizetype begin = 0, end = text.size();
+        if (Side & Leading)
+            while (begin < end && set.contains(text.at(begin)))
+                ++begin;
+        if (Side & Trailing)
+            while (end > begin && set.contains(text.at(end - 1)))
+                --end;
+        const QList<uint> part = text.mid(begin, end - begin);
+        resultText(context,
+                   QString::fromUcs4(reinterpret_cast<const char32_t *>(part.constData()), part.size()));
+    });
+}
+
+// "||": NULL counts as empty, numbers and dates convert as Oracle converts them.
+void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const NlsSettings nls = connectionOf(context)->nls();
+        QString result;
+        for (int i = 0; i < argc; ++i) {
+            if (!isNullish(argv[i]))
+                result += implicitText(argv[i], nls, true);
+        }
+        resultText(context, result);
+    });
+}
+
+void userFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    resultText(context, connectionOf(context)->session().user);
+}
+
+void sysdateFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    QDateTime now = connectionOf(context)->session().statementTime;
+    if (!now.isValid())
+        now = QDateTime::currentDateTime();
+    resultText(context, canonicalDate(now));
+}
+
+// Routines are looked up at call time, so a routine registered again under the same name takes effect
+// on connections that are already open.
+struct RoutineData
+{
+    Connection *connection;
+    QString name;
+};
+
+QVariantList arguments(int argc, sqlite3_value **argv)
+{
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args.append(routineArgument(argv[i]));
+    return args;
+}
+
+OraError wrongArguments(const QString &name)
+{
+    return OraError(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
+                              .arg(name.section(QLatin1Char('.'), -1).toUpper()));
+}
+
+void scalarCall(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    auto *data = static_cast<RoutineData *>(sqlite3_user_data(context));
+    guarded(context, [&] {
+        const ScalarFunction *function = RoutineCatalog::instance().function(data->name);
+        if (!function)
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(data->name.toUpper()));
+        if (argc < function->minArgs || argc > function->maxArgs)
+            throw wrongArguments(function->name);
+        CallContext call = data->connection->context();
+        setResult(context, function->call(call, arguments(argc, argv)));
+    });
+}
+
+void procedureCall(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    auto *data = static_cast<RoutineData *>(sqlite3_user_data(context));
+    guarded(context, [&] {
+        const Procedure *procedure = RoutineCatalog::instance().procedure(data->name);
+        if (!procedure)
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(data->name.toUpper()));
+        if (argc < procedure->minArgs || argc > procedure->maxArgs)
+            throw wrongArguments(procedure->name);
+        CallContext call = data->connection->context();
+        procedure->call(call, arguments(argc, argv));
+        sqlite3_result_null(context);
+    });
+}
+
+using SqlFunction = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+} // namespace
+
+int registerBuiltinFunctions(sqlite3 *db, Connection *connection)
+{
+    struct Builtin
+    {
+        const char *name;
+        int argCount;
+        SqlFunction function;
+        bool deterministic;
+    };
+    // ora_sysdate and ora_user are deterministic within a statement: SQLite then evaluates them once
+    // when the statement starts, which is what SYSDATE must be.
+    const Builtin builtins[] = {
+        {"upper", 1, upperFunction, true},
+        {"lower", 1, lowerFunction, true},
+        {"like", 2, likeFunction, true},
+        {"like", 3, likeFunction, true},
+        {"substr", 2, substrFunction, true},
+        {"substr", 3, substrFunction, true},
+        {"substring", 2, substrFunction, true},
+        {"substring", 3, substrFunction, true},
+        {"nvl", 2, nvlFunction, true},
+        {"decode", -1, decodeFunction, true},
+        {"to_char", 1, toCharFunction, true},
+        {"to_char", 2, toCharFunction, true},
+        {"to_date", 1, toDateFunction, true},
+        {"to_date", 2, toDateFunction, true},
+        {"to_number", 1, toNumberFunction, true},
+        {"trim", 1, trimFunction<Both>, true},
+        {"trim", 2, trimFunction<Both>, true},
+        {"ltrim", 1, trimFunction<Leading>, true},
+        {"ltrim", 2, trimFunction<Leading>, true},
+        {"rtrim", 1, trimFunction<Trailing>, true},
+        {"rtrim", 2, trimFunction<Trailing>, true},
+        {"ora_concat", -1, concatFunction, true},
+        {"ora_user", 0, userFunction, true},
+        {"ora_sysdate", 0, sysdateFunction, true},
+    };
+    for (const Builtin &b : builtins) {
+        const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int rc = sqlite3_create_function_v2(db, b.name, b.argCount, flags, connection, b.function,
+                                                  nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+int registerScalarFunction(sqlite3 *db, Connection *connection, const ScalarFunction &function)
+{
+    auto *data = new RoutineData{connection, function.name};
+    return sqlite3_create_function_v2(db, RoutineCatalog::flatName(function.name).toUtf8().constData(), -1,
+                                      SQLITE_UTF8, data, scalarCall, nullptr, nullptr,
+                                      [](void *p) { delete static_cast<RoutineData *>(p); });
+}
+
+int registerProcedure(sqlite3 *db, Connection *connection, const Procedure &procedure)
+{
+    auto *data = new RoutineData{connection, procedure.name};
+    return sqlite3_create_function_v2(db, RoutineCatalog::flatName(procedure.name).toUtf8().constData(), -1,
+                                      SQLITE_UTF8, data, procedureCall, nullptr, nullptr,
+                                      [](void *p) { delete static_cast<RoutineData *>(p); });
+}
+
+} // namespace oralite

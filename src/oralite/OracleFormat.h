@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace oralite {
+
+/// How DATE values live inside SQLite: canonical text "YYYY-MM-DD HH:MM:SS" (never date-only text,
+/// which would compare below the same day at midnight).
+bool isCanonicalDate(const char *text, int length);
+bool isCanonicalDate(const QString &text);
+/// Parses canonical text, or date-only "YYYY-MM-DD" as midnight; an invalid QDateTime otherwise.
+QDateTime parseStoredDate(const char *text, int length);
+QDateTime parseStoredDate(const QString &text);
+QString canonicalDate(const QDateTime &value);
+
+/// A number as Oracle prints it without a format: no exponent, no trailing zeros, ".5" for 0.5.
+QString oracleNumberText(double value);
+
+/// NLS settings a session can change; SessionState::values may hold "NLS_NUMERIC_CHARACTERS"
+/// (decimal then group character) and "NLS_DATE_LANGUAGE".
+struct NlsSettings
+{
+    QString dateFormat = QStringLiteral("DD/MM/YYYY");
+    QChar decimal = QLatin1Char('.');
+    QChar group = QLatin1Char(',');
+    bool portuguese = false; // month and day names
+};
+
+/// TO_CHAR(number, format) with Oracle's number format models (FM, 9, 0, D, G, '.', ',', S, MI).
+/// Throws OraError(1481) for a model it does not know.
+QString formatNumber(double value, const QString &format, const NlsSettings &nls);
+/// TO_CHAR(date, format) with Oracle's date format models. Throws OraError(1821) for an unknown element.
+QString formatDate(const QDateTime &value, const QString &format, const NlsSettings &nls);
+/// TO_DATE(text, format). Throws Oracle's conversion errors (ORA-01861, ORA-01843, ...).
+QDateTime parseDate(const QString &text, const QString &format, const NlsSettings &nls, const QDateTime &now);
+/// TO_NUMBER(text); throws OraError(1722, "invalid number").
+double parseNumber(const QString &text);
+
+} // namespace oralite

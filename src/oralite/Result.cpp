@@ -1,0 +1,458 @@
+#include "Result.h"
+
+#include "Connection.h"
+#include "Logging.h"
+#include "OraError.h"
+#include "SqliteValues.h"
+
+#include <QSqlError>
+#include <QRegularExpression>
+#include <QSqlField>
+
+#include <sqlite3.h>
+
+namespace oralite {
+
+namespace {
+
+const Translator &translator()
+{
+    static const Translator instance(RoutineCatalog::instance());
+    return instance;
+}
+
+QString parameterKey(QString name)
+{
+    if (!name.isEmpty() && (name.at(0) == QLatin1Char(':') || name.at(0) == QLatin1Char('@') ||
+                            name.at(0) == QLatin1Char('$') || name.at(0) == QLatin1Char('?')))
+        name.remove(0, 1);
+    return name.toUpper();
+}
+
+bool isBlock(const QString &query)
+{
+    static const QRegularExpression start(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return start.match(query).hasMatch();
+}
+
+QString lineColumn(const QString &text, qsizetype position)
+{
+    if (position < 0)
+        return QStringLiteral("line 1, column 7:");
+    const qsizetype line = QStringView(text).left(position).count(QLatin1Char('\n')) + 1;
+    const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1;
+    return QStringLiteral("line %1, column %2:").arg(line).arg(position - lineStart + 1);
+}
+
+// A statement of a block that cannot be compiled fails the block as PL/SQL reports it.
+QString blockCompileError(const QString &block, const QString &sqliteMessage, const QString &oracleText,
+                          const QString &statement)
+{
+    const QLatin1String noFunction("no such function:");
+    if (sqliteMessage.startsWith(noFunction)) {
+        const QString name = sqliteMessage.mid(noFunction.size())
+                                 .trimmed()
+                                 .replace(QLatin1String("__"), QLatin1String("."))
+                                 .toUpper();
+        const QString at = lineColumn(block, block.indexOf(name, 0, Qt::CaseInsensitive));
+        return QStringLiteral("ORA-06550: %1\nPLS-00201: identifier '%2' must be declared\nORA-06550: %1\n"
+                              "PL/SQL: Statement ignored")
+            .arg(at, name);
+    }
+    const QString firstWord = statement.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const qsizetype begin = block.indexOf(QLatin1String("BEGIN"), 0, Qt::CaseInsensitive);
+    const QString at = lineColumn(block, block.indexOf(firstWord, begin + 5, Qt::CaseInsensitive));
+    return QStringLiteral("ORA-06550: %1\nPL/SQL: %2\nORA-06550: %1\nPL/SQL: SQL Statement ignored")
+        .arg(at, oracleText);
+}
+
+} // namespace
+
+Result::Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection)
+    : QSqlResult(driver), m_connection(std::move(connection))
+{
+}
+
+Result::~Result()
+{
+    finalizeAll();
+}
+
+void Result::closeCursor()
+{
+    if (m_cursor)
+        sqlite3_reset(m_cursor);
+    m_cursor = nullptr;
+    m_cursorDone = true;
+    m_rows.clear();
+    m_firstCached = 0;
+    m_kinds.clear();
+    m_record.clear();
+}
+
+void Result::finalizeAll()
+{
+    closeCursor();
+    for (Statement &s : m_statements)
+        sqlite3_finalize(s.handle);
+    m_statements.clear();
+    m_parameterOrder.clear();
+}
+
+bool Result::fail(const QString &oracleText)
+{
+    setLastError(
+        QSqlError(QString(), oracleText, QSqlError::StatementError, QString::number(oracleCode(oracleText))));
+    return false;
+}
+
+bool Result::failSqlite(const QString &sql)
+{
+    sqlite3 *db = m_connection ? m_connection->db() : nullptr;
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("not connected");
+    return fail(oracleMessage(message, sql));
+}
+
+bool Result::savePrepare(const QString &query)
+{
+    // Qt's own placeholder scan knows neither comments nor Oracle's names: SQLite finds them.
+    clear();
+    m_named.clear();
+    m_positional.clear();
+    setQuery(query);
+    return prepare(query);
+}
+
+bool Result::prepare(const QString &query)
+{
+    finalizeAll();
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    if (!m_connection || !m_connection->isOpen())
+        return fail(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    try {
+        m_connection->syncCatalog();
+    } catch (const OraError &e) {
+        return fail(e.message());
+    }
+    const Translation translation = translator().translate(query);
+    if (translation.error)
+        return fail(translation.error->message());
+    for (const TranslatedStatement &translated : translation.statements) {
+        Statement s{translated, nullptr};
+        if (translated.kind == TranslatedStatement::Kind::Sql) {
+            qCDebug(lcOralite).noquote() << "prepare:" << translated.sql;
+            const QByteArray sql = translated.sql.toUtf8();
+            if (sqlite3_prepare_v2(m_connection->db(), sql.constData(), int(sql.size()), &s.handle,
+                                   nullptr) != SQLITE_OK) {
+                sqlite3_finalize(s.handle);
+                const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->db()));
+                const QString text = oracleMessage(message, translated.sql);
+                finalizeAll();
+                return fail(isBlock(query) ? blockCompileError(query, message, text, translated.sql) : text);
+            }
+            if (!s.handle)
+                continue; // only a comment
+            for (int i = 1, n = sqlite3_bind_parameter_count(s.handle); i <= n; ++i) {
+                const QString key = parameterKey(QString::fromUtf8(sqlite3_bind_parameter_name(s.handle, i)));
+                if (!m_parameterOrder.contains(key))
+                    m_parameterOrder << key;
+            }
+        }
+        m_statements.push_back(std::move(s));
+    }
+    if (m_statements.empty())
+        return fail(QStringLiteral("ORA-00900: invalid SQL statement"));
+    return true;
+}
+
+void Result::bindValue(int pos, const QVariant &value, QSql::ParamType type)
+{
+    m_positional.insert(pos, value);
+    QSqlResult::bindValue(pos, value, type);
+}
+
+void Result::bindValue(const QString &placeholder, const QVariant &value, QSql::ParamType type)
+{
+    m_named.insert(parameterKey(placeholder), value);
+    QSqlResult::bindValue(placeholder, value, type);
+}
+
+bool Result::bindParameters(sqlite3_stmt *statement)
+{
+    for (int i = 1, n = sqlite3_bind_parameter_count(statement); i <= n; ++i) {
+        const QString key = parameterKey(QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)));
+        QVariant value;
+        auto named = m_named.constFind(key);
+        if (named != m_named.constEnd())
+            value = named.value();
+        else
+            value = m_positional.value(int(m_parameterOrder.indexOf(key)));
+        if (oralite::bindValue(statement, i, value) != SQLITE_OK)
+            return failSqlite(QString::fromUtf8(sqlite3_sql(statement)));
+    }
+    return true;
+}
+
+bool Result::reset(const QString &query)
+{
+    m_named.clear();
+    m_positional.clear();
+    return prepare(query) && exec();
+}
+
+bool Result::exec()
+{
+    closeCursor();
+    setActive(false);
+    setSelect(false);
+    setAt(QSql::BeforeFirstRow);
+    m_rowsAffected = -1;
+    if (!m_connection || !m_connection->isOpen())
+        return fail(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    if (m_statements.empty())
+        return fail(QStringLiteral("ORA-00900: invalid SQL statement"));
+    try {
+        m_connection->beginStatement();
+    } catch (const OraError &e) {
+        return fail(e.message());
+    }
+    sqlite3 *db = m_connection->db();
+    for (size_t i = 0; i < m_statements.size(); ++i) {
+        Statement &s = m_statements[i];
+        if (s.translated.kind == TranslatedStatement::Kind::SetRole) {
+            qCDebug(lcOralite) << "set role" << s.translated.role;
+            try {
+                const auto &roleCheck = RoutineCatalog::instance().roleCheck;
+                if (roleCheck) {
+                    CallContext call = m_connection->context();
+                    roleCheck(call, s.translated.role, s.translated.password);
+                }
+            } catch (const OraError &e) {
+                return fail(e.message());
+            }
+            QStringList &roles = m_connection->session().enabledRoles;
+            if (!roles.contains(s.translated.role))
+                roles << s.translated.role;
+            continue;
+        }
+        sqlite3_stmt *statement = s.handle;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (!bindParameters(statement))
+            return false;
+        if (i + 1 == m_statements.size() && s.translated.returnsRows) {
+            m_cursor = statement;
+            m_cursorDone = false;
+            setUpColumns();
+            // The first row is read now: errors show at exec, and the rest comes as it is asked for.
+            if (!readRow() && lastError().isValid())
+                return false;
+            for (int c = 0; c < int(m_kinds.size()); ++c) {
+                QMetaType type;
+                switch (m_kinds[c]) {
+                case Kind::Number:
+                    type = QMetaType(QMetaType::Double);
+                    break;
+                case Kind::Date:
+                    type = QMetaType(QMetaType::QDateTime);
+                    break;
+                case Kind::Blob:
+                    type = QMetaType(QMetaType::QByteArray);
+                    break;
+                case Kind::Text:
+                    type = QMetaType(QMetaType::QString);
+                    break;
+                case Kind::Untyped: {
+                    const QVariant first = m_rows.empty() ? QVariant() : m_rows.front().at(c);
+                    type = first.isValid() ? first.metaType() : QMetaType(QMetaType::QString);
+                }
+                }
+                m_record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(statement, c)), type));
+            }
+            setSelect(true);
+            setActive(true);
+            return true;
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            failSqlite(s.translated.sql);
+            sqlite3_reset(statement);
+            return false;
+        }
+        if (!sqlite3_stmt_readonly(statement))
+            m_rowsAffected = sqlite3_changes(db);
+        sqlite3_reset(statement);
+    }
+    if (m_rowsAffected < 0)
+        m_rowsAffected = 0;
+    setActive(true);
+    return true;
+}
+
+void Result::setUpColumns()
+{
+    const int count = sqlite3_column_count(m_cursor);
+    m_kinds.assign(size_t(count), Kind::Untyped);
+    for (int c = 0; c < count; ++c) {
+        const char *declared = sqlite3_column_decltype(m_cursor, c);
+        if (!declared)
+            continue;
+        const QByteArray type = QByteArray(declared).toUpper();
+        if (type.contains("DATE") || type.contains("TIMESTAMP"))
+            m_kinds[c] = Kind::Date;
+        else if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"))
+            m_kinds[c] = Kind::Text;
+        else if (type.contains("BLOB") || type.contains("RAW"))
+            m_kinds[c] = Kind::Blob;
+        else if (type.contains("NUM") || type.contains("INT") || type.contains("REAL") ||
+                 type.contains("FLOA") || type.contains("DOUB") || type.contains("DEC"))
+            m_kinds[c] = Kind::Number;
+    }
+}
+
+QVariant Result::columnValue(int c) const
+{
+    const int type = sqlite3_column_type(m_cursor, c);
+    if (type == SQLITE_NULL)
+        return {};
+    const Kind kind = m_kinds[size_t(c)];
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        if (kind == Kind::Text)
+            return oracleNumberText(sqlite3_column_double(m_cursor, c));
+        return sqlite3_column_double(m_cursor, c);
+    }
+    if (type == SQLITE_BLOB || kind == Kind::Blob)
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_cursor, c)),
+                          sqlite3_column_bytes(m_cursor, c));
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
+    const int length = sqlite3_column_bytes(m_cursor, c);
+    if (length == 0)
+        return {};
+    if (kind == Kind::Date || (kind == Kind::Untyped && isCanonicalDate(text, length))) {
+        const QDateTime date = parseStoredDate(text, length);
+        if (date.isValid())
+            return date;
+    }
+    if (kind == Kind::Number) {
+        bool ok = false;
+        const double number = QByteArray::fromRawData(text, length).toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    return QString::fromUtf8(text, length);
+}
+
+bool Result::readRow()
+{
+    if (m_cursorDone || !m_cursor)
+        return false;
+    if (!m_connection->isOpen()) {
+        m_cursorDone = true;
+        return fail(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    }
+    const int rc = sqlite3_step(m_cursor);
+    if (rc == SQLITE_ROW) {
+        const int count = int(m_kinds.size());
+        QVariantList row;
+        row.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row.append(columnValue(c));
+        m_rows.push_back(std::move(row));
+        return true;
+    }
+    m_cursorDone = true;
+    if (rc != SQLITE_DONE)
+        failSqlite(QString::fromUtf8(sqlite3_sql(m_cursor)));
+    sqlite3_reset(m_cursor);
+    return false;
+}
+
+bool Result::fetch(int row)
+{
+    if (!isActive() || !isSelect() || row < m_firstCached)
+        return false;
+    while (m_firstCached + int(m_rows.size()) <= row) {
+        if (!readRow())
+            return false;
+        // A forward-only result keeps no rows behind the one it is on.
+        while (isForwardOnly() && m_rows.size() > 1 && m_firstCached < row) {
+            m_rows.pop_front();
+            ++m_firstCached;
+        }
+    }
+    if (isForwardOnly()) {
+        while (m_firstCached < row) {
+            m_rows.pop_front();
+            ++m_firstCached;
+        }
+    }
+    setAt(row);
+    return true;
+}
+
+bool Result::fetchFirst()
+{
+    return fetch(0);
+}
+
+bool Result::fetchLast()
+{
+    if (!isActive() || !isSelect())
+        return false;
+    while (readRow()) {
+        if (isForwardOnly() && m_rows.size() > 1) {
+            m_rows.pop_front();
+            ++m_firstCached;
+        }
+    }
+    if (lastError().isValid() || m_rows.empty())
+        return false;
+    return fetch(m_firstCached + int(m_rows.size()) - 1);
+}
+
+QVariant Result::data(int field)
+{
+    const int index = at() - m_firstCached;
+    if (index < 0 || index >= int(m_rows.size()))
+        return {};
+    return m_rows[size_t(index)].value(field);
+}
+
+bool Result::isNull(int field)
+{
+    const QVariant value = data(field);
+    return !value.isValid() || value.isNull();
+}
+
+int Result::size()
+{
+    return -1;
+}
+
+int Result::numRowsAffected()
+{
+    return isSelect() ? -1 : m_rowsAffected;
+}
+
+QSqlRecord Result::record() const
+{
+    return isSelect() ? m_record : QSqlRecord();
+}
+
+QVariant Result::handle() const
+{
+    return QVariant::fromValue(static_cast<void *>(m_cursor));
+}
+
+void Result::detachFromResultSet()
+{
+    if (m_cursor)
+        sqlite3_reset(m_cursor);
+    m_cursorDone = true;
+}
+
+} // namespace oralite

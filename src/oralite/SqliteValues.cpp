@@ -1,0 +1,250 @@
+#include "SqliteValues.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace oralite {
+
+QVariant routineArgument(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int length = sqlite3_value_bytes(value);
+        if (length == 0)
+            return {};
+        if (isCanonicalDate(text, length))
+            return parseStoredDate(text, length);
+        return QString::fromUtf8(text, length);
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    default:
+        return {};
+    }
+}
+
+void setResult(sqlite3_context *context, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_result_double(context, value.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        sqlite3_result_int64(context, value.toLongLong());
+        return;
+    case QMetaType::QDateTime:
+        sqlite3_result_text(context, canonicalDate(value.toDateTime()).toLatin1().constData(), -1,
+                            SQLITE_TRANSIENT);
+        return;
+    case QMetaType::QDate:
+        sqlite3_result_text(context, canonicalDate(value.toDate().startOfDay()).toLatin1().constData(), -1,
+                            SQLITE_TRANSIENT);
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        if (text.isEmpty())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::QDateTime:
+        return sqlite3_bind_text(statement, index, canonicalDate(value.toDateTime()).toLatin1().constData(),
+                                 -1, SQLITE_TRANSIENT);
+    case QMetaType::QDate:
+        return sqlite3_bind_text(statement, index,
+                                 canonicalDate(value.toDate().startOfDay()).toLatin1().constData(), -1,
+                                 SQLITE_TRANSIENT);
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        // Oracle stores an empty string as NULL.
+        const QByteArray text = value.toString().toUtf8();
+        if (text.isEmpty())
+            return sqlite3_bind_null(statement, index);
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QString implicitText(sqlite3_value *value, const NlsSettings &nls, bool convertDates)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return oracleNumberText(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int length = sqlite3_value_bytes(value);
+        if (convertDates && isCanonicalDate(text, length))
+            return formatDate(parseStoredDate(text, length), nls.dateFormat, nls);
+        return QString::fromUtf8(text, length);
+    }
+    case SQLITE_BLOB:
+        return QString::fromLatin1(
+            QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value))
+                .toHex());
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+QString quotedIdentifier(const QString &name)
+{
+    QStringList parts;
+    for (const QString &part : name.trimmed().split(QLatin1Char('.')))
+        parts << QLatin1Char('"') + part.toUpper() + QLatin1Char('"');
+    return parts.join(QLatin1Char('.'));
+}
+
+// Routines live in SQLite under flat names ("velda__pkg_velda__get_empresa"): show the dotted name.
+QString routineName(const QString &flat)
+{
+    return QString(flat).replace(QLatin1String("__"), QLatin1String("."));
+}
+
+int parenthesisBalance(const QString &sql)
+{
+    int balance = 0;
+    bool inString = false;
+    for (QChar c : sql) {
+        if (c == QLatin1Char('\''))
+            inString = !inString;
+        else if (!inString && c == QLatin1Char('('))
+            ++balance;
+        else if (!inString && c == QLatin1Char(')'))
+            --balance;
+    }
+    return balance;
+}
+
+bool startsWithKnownCommand(const QString &sql)
+{
+    static const QRegularExpression command(
+        QStringLiteral(
+            "^\\s*(select|with|insert|update|delete|create|drop|alter|begin|commit|rollback|savepoint|"
+            "release|pragma|replace|values|attach|detach|analyze|vacuum|reindex|explain|end)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return command.match(sql).hasMatch();
+}
+
+} // namespace
+
+QString oracleMessage(const QString &message, const QString &sql)
+{
+    if (message.startsWith(QLatin1String("ORA-")))
+        return message;
+    auto after = [&](QLatin1String prefix) { return message.mid(prefix.size()).trimmed(); };
+
+    if (message.startsWith(QLatin1String("no such table:")) ||
+        message.startsWith(QLatin1String("no such view:")))
+        return QStringLiteral("ORA-00942: table or view does not exist");
+    if (message.startsWith(QLatin1String("no such column:")))
+        return QStringLiteral("ORA-00904: %1: invalid identifier")
+            .arg(quotedIdentifier(after(QLatin1String("no such column:"))));
+    if (message.startsWith(QLatin1String("no such function:")))
+        return QStringLiteral("ORA-00904: %1: invalid identifier")
+            .arg(quotedIdentifier(routineName(after(QLatin1String("no such function:")))));
+    if (message.startsWith(QLatin1String("no such table module:")))
+        return QStringLiteral("ORA-00904: %1: invalid identifier")
+            .arg(quotedIdentifier(routineName(after(QLatin1String("no such table module:")))));
+    if (message.startsWith(QLatin1String("wrong number of arguments to function")))
+        return QStringLiteral("ORA-00909: invalid number of arguments");
+    if (message.startsWith(QLatin1String("ambiguous column name:")))
+        return QStringLiteral("ORA-00918: column ambiguously defined");
+    if (message.startsWith(QLatin1String("UNIQUE constraint failed:")))
+        return QStringLiteral("ORA-00001: unique constraint (%1) violated")
+            .arg(after(QLatin1String("UNIQUE constraint failed:")).toUpper());
+    if (message.startsWith(QLatin1String("NOT NULL constraint failed:")))
+        return QStringLiteral("ORA-01400: cannot insert NULL into (%1)")
+            .arg(quotedIdentifier(after(QLatin1String("NOT NULL constraint failed:"))));
+    if (message.startsWith(QLatin1String("CHECK constraint failed:")))
+        return QStringLiteral("ORA-02290: check constraint (%1) violated")
+            .arg(after(QLatin1String("CHECK constraint failed:")).toUpper());
+    if (message.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
+        return QStringLiteral("ORA-02291: integrity constraint violated - parent key not found");
+    if (message.startsWith(QLatin1String("misuse of aggregate")))
+        return QStringLiteral("ORA-00934: group function is not allowed here");
+    if (message.contains(QLatin1String("already exists")))
+        return QStringLiteral("ORA-00955: name is already used by an existing object");
+    if (message.startsWith(QLatin1String("database is locked")) ||
+        message.startsWith(QLatin1String("database table is locked")))
+        return QStringLiteral(
+            "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    if (message == QLatin1String("interrupted"))
+        return QStringLiteral("ORA-01013: user requested cancel of current operation");
+    if (message.startsWith(QLatin1String("attempt to write a readonly database")))
+        return QStringLiteral("ORA-16000: database or pluggable database open for read-only access");
+    if (message.startsWith(QLatin1String("no query solution")))
+        return QStringLiteral("ORA-00909: invalid number of arguments");
+    if (message.startsWith(QLatin1String("incomplete input")))
+        return QStringLiteral("ORA-00921: unexpected end of SQL command");
+    if (message.contains(QLatin1String("syntax error")) ||
+        message.contains(QLatin1String("unrecognized token"))) {
+        if (!startsWithKnownCommand(sql))
+            return QStringLiteral("ORA-00900: invalid SQL statement");
+        if (parenthesisBalance(sql) > 0)
+            return QStringLiteral("ORA-00907: missing right parenthesis");
+        return QStringLiteral("ORA-00933: SQL command not properly ended");
+    }
+    if (message.startsWith(QLatin1String("SELECTs to the left and right of")))
+        return QStringLiteral("ORA-01789: query block has incorrect number of result columns");
+    if (message.startsWith(QLatin1String("unable to open database")))
+        return QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified");
+    // Anything else keeps SQLite's words inside Oracle's internal-error form, so nothing is lost.
+    return QStringLiteral("ORA-00600: internal error code, arguments: [%1]").arg(message);
+}
+
+int oracleCode(const QString &message)
+{
+    if (!message.startsWith(QLatin1String("ORA-")))
+        return 0;
+    return message.mid(4, 5).toInt();
+}
+
+} // namespace oralite

@@ -1,0 +1,198 @@
+#include "TableFunctionModule.h"
+
+#include "Connection.h"
+#include "OraError.h"
+#include "SqliteValues.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+
+namespace oralite {
+
+namespace {
+
+struct ModuleData
+{
+    Connection *connection;
+    TableFunction function;
+    sqlite3_module module;
+};
+
+struct Table
+{
+    sqlite3_vtab base;
+    ModuleData *data;
+};
+
+struct Cursor
+{
+    sqlite3_vtab_cursor base;
+    QList<QVariantList> rows;
+    QVariantList args;
+    qsizetype position = 0;
+};
+
+const char *declaredType(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Number:
+        return "NUMBER";
+    case ColumnType::Date:
+        return "DATE";
+    case ColumnType::Blob:
+        return "BLOB";
+    case ColumnType::Text:
+        break;
+    }
+    return "VARCHAR2";
+}
+
+int xConnect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **vtab, char **)
+{
+    auto *data = static_cast<ModuleData *>(aux);
+    QStringList columns;
+    for (const Column &column : data->function.columns)
+        columns << QStringLiteral("\"%1\" %2").arg(column.name, QLatin1String(declaredType(column.type)));
+    for (int i = 0; i < data->function.argCount; ++i)
+        columns << QStringLiteral("\"ORALITE_ARG%1\" HIDDEN").arg(i + 1);
+    const QString ddl = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QLatin1String(", ")));
+    const int rc = sqlite3_declare_vtab(db, ddl.toUtf8().constData());
+    if (rc != SQLITE_OK)
+        return rc;
+    auto *table = new Table{};
+    table->data = data;
+    *vtab = &table->base;
+    return SQLITE_OK;
+}
+
+int xDisconnect(sqlite3_vtab *vtab)
+{
+    delete reinterpret_cast<Table *>(vtab);
+    return SQLITE_OK;
+}
+
+// Every argument must come as "hidden column = value"; the plan that supplies them all wins.
+int xBestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
+{
+    const ModuleData *data = reinterpret_cast<Table *>(vtab)->data;
+    const int firstArg = int(data->function.columns.size());
+    const int argCount = data->function.argCount;
+    int found = 0;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto &constraint = info->aConstraint[i];
+        const int arg = constraint.iColumn - firstArg;
+        if (arg < 0 || arg >= argCount)
+            continue;
+        if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ || (found & (1 << arg)))
+            continue;
+        info->aConstraintUsage[i].argvIndex = arg + 1;
+        info->aConstraintUsage[i].omit = 1;
+        found |= 1 << arg;
+    }
+    if (found != (1 << argCount) - 1)
+        return SQLITE_CONSTRAINT;
+    info->idxNum = argCount;
+    info->estimatedCost = 100;
+    info->estimatedRows = 100;
+    return SQLITE_OK;
+}
+
+int xOpen(sqlite3_vtab *, sqlite3_vtab_cursor **cursor)
+{
+    auto *c = new Cursor{};
+    *cursor = &c->base;
+    return SQLITE_OK;
+}
+
+int xClose(sqlite3_vtab_cursor *cursor)
+{
+    delete reinterpret_cast<Cursor *>(cursor);
+    return SQLITE_OK;
+}
+
+int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sqlite3_value **argv)
+{
+    auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
+    auto *table = reinterpret_cast<Table *>(cursorBase->pVtab);
+    cursor->args.clear();
+    for (int i = 0; i < argCount; ++i)
+        cursor->args.append(routineArgument(argv[i]));
+    cursor->position = 0;
+    QString error;
+    try {
+        // The latest registration under the name supplies the rows; the columns stay as declared.
+        const TableFunction *latest = RoutineCatalog::instance().tableFunction(table->data->function.name);
+        const TableFunction &function = latest ? *latest : table->data->function;
+        CallContext call = table->data->connection->context();
+        cursor->rows = function.rows(call, cursor->args);
+        return SQLITE_OK;
+    } catch (const OraError &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QStringLiteral("ORA-00600: internal error code, arguments: [%1]")
+                    .arg(QString::fromUtf8(e.what()));
+    }
+    cursor->rows.clear();
+    sqlite3_free(table->base.zErrMsg);
+    table->base.zErrMsg = sqlite3_mprintf("%s", error.toUtf8().constData());
+    return SQLITE_ERROR;
+}
+
+int xNext(sqlite3_vtab_cursor *cursor)
+{
+    ++reinterpret_cast<Cursor *>(cursor)->position;
+    return SQLITE_OK;
+}
+
+int xEof(sqlite3_vtab_cursor *cursorBase)
+{
+    auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
+    return cursor->position >= cursor->rows.size();
+}
+
+int xColumn(sqlite3_vtab_cursor *cursorBase, sqlite3_context *context, int column)
+{
+    auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
+    const auto *table = reinterpret_cast<Table *>(cursorBase->pVtab);
+    const int columnCount = int(table->data->function.columns.size());
+    if (column >= columnCount) {
+        setResult(context, cursor->args.value(column - columnCount));
+        return SQLITE_OK;
+    }
+    const QVariantList &row = cursor->rows.at(cursor->position);
+    setResult(context, row.value(column));
+    return SQLITE_OK;
+}
+
+int xRowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *rowid)
+{
+    *rowid = reinterpret_cast<Cursor *>(cursor)->position + 1;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+int registerTableFunction(sqlite3 *db, Connection *connection, const TableFunction &function)
+{
+    auto *data = new ModuleData{connection, function, {}};
+    sqlite3_module &m = data->module;
+    m.iVersion = 0;
+    m.xCreate = nullptr; // eponymous-only: usable by name, never created
+    m.xConnect = xConnect;
+    m.xBestIndex = xBestIndex;
+    m.xDisconnect = xDisconnect;
+    m.xDestroy = xDisconnect;
+    m.xOpen = xOpen;
+    m.xClose = xClose;
+    m.xFilter = xFilter;
+    m.xNext = xNext;
+    m.xEof = xEof;
+    m.xColumn = xColumn;
+    m.xRowid = xRowid;
+    return sqlite3_create_module_v2(db, RoutineCatalog::flatName(function.name).toUtf8().constData(),
+                                    &data->module, data,
+                                    [](void *p) { delete static_cast<ModuleData *>(p); });
+}
+
+} // namespace oralite

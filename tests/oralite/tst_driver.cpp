@@ -1,0 +1,548 @@
+// The embedded driver run for real through Qt SQL on temporary databases: Oracle semantics, types,
+// binding, blocks, roles, pipelined functions, sessions, adoption, errors and lazy fetching.
+#include "oralite/Driver.h"
+#include "oralite/OraError.h"
+#include "oralite/Routines.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace oralite;
+
+namespace {
+
+const QString testUser = QStringLiteral("scott");
+const QString testPassword = QStringLiteral("tiger");
+const QString rolePassword = QStringLiteral("SEGREDO29");
+int g_counted = 0;
+
+int countRows(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    int n = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        n = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return n;
+}
+
+void registerTestRoutines()
+{
+    RoutineCatalog &catalog = RoutineCatalog::instance();
+    catalog.logonCheck = [](CallContext &, const QString &user, const QString &password) {
+        if (user.compare(testUser, Qt::CaseInsensitive) != 0 || password != testPassword)
+            throw OraError(1017, QStringLiteral("invalid username/password; logon denied"));
+    };
+    catalog.roleCheck = [](CallContext &, const QString &role, const QString &password) {
+        if (role != QLatin1String("R_TESTE") || password != rolePassword)
+            throw OraError(1979, QStringLiteral("missing or invalid password for role '%1'").arg(role));
+    };
+    catalog.add(ScalarFunction{QStringLiteral("TESTE.PKG_TESTE.GET_VALOR"), 0, 0, ColumnType::Number,
+                               [](CallContext &, const QVariantList &) { return QVariant(42.0); }});
+    catalog.add(ScalarFunction{QStringLiteral("TESTE.PKG_TESTE.CONTA"), 1, 1, ColumnType::Number,
+                               [](CallContext &, const QVariantList &args) {
+                                   ++g_counted;
+                                   return args.value(0);
+                               }});
+    catalog.add(ScalarFunction{QStringLiteral("TESTE.FALHA"), 0, 1, ColumnType::Text,
+                               [](CallContext &, const QVariantList &) -> QVariant {
+                                   throw OraError(20001, QStringLiteral("Empresa inválida"));
+                               }});
+    // Logs its argument with the number of rows left in VELDA.T_BLOCO, so the order of a block shows.
+    catalog.add(Procedure{
+        QStringLiteral("TESTE.PKG_TESTE.REGISTRA"), 1, 1, [](CallContext &context, const QVariantList &args) {
+            QStringList log = context.session.values.value(QStringLiteral("log")).toStringList();
+            log << QStringLiteral("%1:%2")
+                       .arg(args.value(0).toString())
+                       .arg(countRows(context.db, "SELECT COUNT(*) FROM VELDA.T_BLOCO"));
+            context.session.values.insert(QStringLiteral("log"), log);
+        }});
+    catalog.add(TableFunction{
+        QStringLiteral("TESTE.PKG_TESTE.PPL_PESOS"),
+        1,
+        {{QStringLiteral("ID"), ColumnType::Number}, {QStringLiteral("PESO"), ColumnType::Number}},
+        [](CallContext &, const QVariantList &args) {
+            QList<QVariantList> rows;
+            for (int i = 1; i <= args.value(0).toInt(); ++i)
+                rows.append({double(i), i * 10.0});
+            return rows;
+        }});
+    catalog.addSessionTable(QStringLiteral("TESTE.T_SESSAO"),
+                            QStringLiteral("(NAME VARCHAR2(100), C_VALUE VARCHAR2(100))"));
+}
+
+} // namespace
+
+class tst_Driver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void semantics_data();
+    void semantics();
+    void columnTypes();
+    void dateColumns();
+    void dateComparisons();
+    void namedBinding();
+    void blockRunsInOrder();
+    void setRole();
+    void pipelinedFunctionWithOuterJoin();
+    void sysdateIsOnePerStatement();
+    void errors_data();
+    void errors();
+    void logonDenied();
+    void sessionTablesArePrivate();
+    void lazyFetch();
+    void transactions();
+
+private:
+    QSqlDatabase open(const QString &name);
+    QVariant scalar(const QString &sql);
+
+    QTemporaryDir m_dir;
+    QString m_file;
+};
+
+QSqlDatabase tst_Driver::open(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), name);
+    db.setDatabaseName(m_file);
+    db.setUserName(testUser);
+    db.setPassword(testPassword);
+    if (!db.open())
+        qWarning() << db.lastError().databaseText();
+    return db;
+}
+
+QVariant tst_Driver::scalar(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    if (!q.exec(sql)) {
+        qWarning() << sql << q.lastError().databaseText();
+        return QStringLiteral("<error>");
+    }
+    if (!q.next())
+        return QStringLiteral("<no row>");
+    return q.value(0);
+}
+
+void tst_Driver::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_file = m_dir.filePath(QStringLiteral("erp.db"));
+    registerTestRoutines();
+    registerDriver();
+    registerDriver(); // idempotent
+    QVERIFY(QSqlDatabase::drivers().contains(QStringLiteral("QORALITE")));
+    QSqlDatabase db = open(QStringLiteral("main"));
+    QVERIFY(db.isOpen());
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_DATAS (ID NUMBER, D DATE)")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA.T_BLOCO (ID NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_ITEM (ID NUMBER, NOME VARCHAR2(20))")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_FIS.T_TIPOS (N NUMBER, T VARCHAR2(20), B BLOB, "
+                                  "K NUMBER NOT NULL, U VARCHAR2(5) UNIQUE)")));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_ITEM (ID, NOME) VALUES (%1, 'item %1')").arg(i)));
+    // Files beside the main file, one per schema.
+    for (const QString &file : databaseFiles(m_file))
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    QCOMPARE(databaseFiles(m_file).at(2), m_dir.filePath(QStringLiteral("erp-velda_fis.db")));
+}
+
+void tst_Driver::cleanupTestCase()
+{
+    QSqlDatabase::removeDatabase(QStringLiteral("main"));
+}
+
+void tst_Driver::semantics_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant null;
+    auto row = [](const char *name, const char *expression, const QVariant &expected) {
+        QTest::newRow(name) << QString::fromUtf8(expression) << expected;
+    };
+    row("NVL replaces NULL", "NVL(NULL, 'x')", QStringLiteral("x"));
+    row("NVL keeps a value", "NVL('a', 'x')", QStringLiteral("a"));
+    row("NVL treats '' as NULL", "NVL('', 'x')", QStringLiteral("x"));
+    row("DECODE matches NULL with NULL", "DECODE(NULL, 1, 'um', NULL, 'nulo', 'outro')",
+        QStringLiteral("nulo"));
+    row("DECODE takes the default", "DECODE(3, 1, 'um', 2, 'dois', 'outro')", QStringLiteral("outro"));
+    row("DECODE without default gives NULL", "DECODE(3, 1, 'um')", null);
+    row("DECODE compares text", "DECODE('D', 'E', 'Entrada', 'D', 'Devolução')", QStringLiteral("Devolução"));
+    row("TO_CHAR 09 keeps a sign position", "TO_CHAR(5, '09')", QStringLiteral(" 05"));
+    row("TO_CHAR of a negative number", "TO_CHAR(-5, '999')", QStringLiteral("  -5"));
+    row("TO_CHAR FM with group and decimal", "TO_CHAR(1234.5, 'FM9G990D00')", QStringLiteral("1,234.50"));
+    row("TO_CHAR FM drops trailing 9 zeros", "TO_CHAR(1.5, 'FM9.99')", QStringLiteral("1.5"));
+    row("TO_CHAR of a fraction with 9", "TO_CHAR(0.5, '9.99')", QStringLiteral("  .50"));
+    row("TO_CHAR of a fraction with 0", "TO_CHAR(0.5, '0.99')", QStringLiteral(" 0.50"));
+    row("TO_CHAR overflow gives hashes", "TO_CHAR(123, '99')", QStringLiteral("###"));
+    row("TO_CHAR of a number without format", "TO_CHAR(2.50)", QStringLiteral("2.5"));
+    row("TO_CHAR of a date",
+        "TO_CHAR(TO_DATE('16/12/2026 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')",
+        QStringLiteral("16/12/2026 14:05:09"));
+    row("TO_CHAR of a date with names", "TO_CHAR(TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'DD-MON-YY DY')",
+        QStringLiteral("16-DEC-26 WED"));
+    row("TO_CHAR of a date with 12-hour clock",
+        "TO_CHAR(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'), 'HH:MI PM')", QStringLiteral("02:05 PM"));
+    row("SUBSTR position 0 acts as 1", "SUBSTR('abcdef', 0, 2)", QStringLiteral("ab"));
+    row("SUBSTR negative counts from the end", "SUBSTR('abcdef', -3)", QStringLiteral("def"));
+    row("SUBSTR negative with length", "SUBSTR('abcdef', -3, 2)", QStringLiteral("de"));
+    row("SUBSTR length below 1 is NULL", "SUBSTR('abc', 2, 0)", null);
+    row("SUBSTR past the end is NULL", "SUBSTR('abc', 5)", null);
+    row("SUBSTR counts characters", "SUBSTR('joão', 3, 1)", QStringLiteral("ã"));
+    row("TRIM removes blanks", "TRIM('  a b  ')", QStringLiteral("a b"));
+    row("TRIM of blanks is NULL", "TRIM('   ')", null);
+    row("|| skips NULL", "'a' || NULL || 'b'", QStringLiteral("ab"));
+    row("|| of NULLs is NULL", "NULL || NULL", null);
+    row("|| prints numbers as Oracle", "1 || ' - ' || 2.5", QStringLiteral("1 - 2.5"));
+    row("'' is NULL", "CASE WHEN '' IS NULL THEN 'sim' ELSE 'não' END", QStringLiteral("sim"));
+    row("LIKE is case-sensitive", "CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", 0.0);
+    row("LIKE with %", "CASE WHEN 'abc' LIKE 'a%' THEN 1 ELSE 0 END", 1.0);
+    row("LIKE with _", "CASE WHEN 'abc' LIKE 'a_c' THEN 1 ELSE 0 END", 1.0);
+    row("LIKE _ is one character", "CASE WHEN 'ação' LIKE 'a_ão' THEN 1 ELSE 0 END", 1.0);
+    row("LIKE with ESCAPE", "CASE WHEN 'a%c' LIKE 'a\\%c' ESCAPE '\\' THEN 1 ELSE 0 END", 1.0);
+    row("LIKE with literal asterisks", "CASE WHEN '*BDE*USER' LIKE '*BDE*%' THEN 1 ELSE 0 END", 1.0);
+    row("UPPER is Unicode", "UPPER('joão')", QStringLiteral("JOÃO"));
+    row("LOWER is Unicode", "LOWER('JOÃO')", QStringLiteral("joão"));
+    row("USER is the logged-on user", "USER", QStringLiteral("SCOTT"));
+    row("package function without parentheses", "TESTE.PKG_TESTE.GET_VALOR", 42.0);
+    row("package function with parentheses", "teste.pkg_teste.get_valor()", 42.0);
+    row("integer arithmetic comes back as NUMBER", "7", 7.0);
+}
+
+void tst_Driver::semantics()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    const QVariant actual = scalar(QStringLiteral("SELECT %1 V FROM DUAL").arg(expression));
+    QCOMPARE(actual, expected);
+}
+
+void tst_Driver::columnTypes()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO VELDA_FIS.T_TIPOS (N, T, B, K) VALUES (:N, :T, :B, 1)")));
+    q.bindValue(QStringLiteral(":N"), 3.0);
+    q.bindValue(QStringLiteral(":T"), QString()); // empty text is NULL
+    q.bindValue(QStringLiteral(":B"), QByteArray("\x00\x01\xff", 3));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.numRowsAffected(), 1);
+
+    QVERIFY(q.exec(QStringLiteral("SELECT N, T, B, N * 2 X, 'a' || T Y FROM VELDA_FIS.T_TIPOS")));
+    const QSqlRecord record = q.record();
+    QCOMPARE(record.fieldName(0), QStringLiteral("N"));
+    QCOMPARE(record.field(0).metaType().id(), QMetaType::Double);
+    QCOMPARE(record.field(1).metaType().id(), QMetaType::QString);
+    QCOMPARE(record.field(2).metaType().id(), QMetaType::QByteArray);
+    QCOMPARE(record.field(3).metaType().id(), QMetaType::Double);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0), QVariant(3.0));
+    QVERIFY(q.isNull(1));
+    QCOMPARE(q.value(2).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    QCOMPARE(q.value(3), QVariant(6.0));
+    QCOMPARE(q.value(4), QVariant(QStringLiteral("a")));
+    QVERIFY(!q.next());
+    QCOMPARE(q.size(), -1);
+}
+
+void tst_Driver::dateColumns()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("DELETE VELDA_VEN.T_DATAS")));
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO VELDA_VEN.T_DATAS (ID, D) VALUES (:ID, :D)")));
+    const QList<QDateTime> dates{
+        QDateTime(QDate(2026, 12, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 16), QTime(0, 0)),
+        QDateTime(QDate(2026, 12, 16), QTime(10, 0)), QDateTime(QDate(2026, 12, 17), QTime(0, 0))};
+    for (int i = 0; i < dates.size(); ++i) {
+        q.bindValue(QStringLiteral(":ID"), double(i + 1));
+        q.bindValue(QStringLiteral(":D"), dates[i]);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const QStringList queries{
+        QStringLiteral("SELECT D FROM VELDA_VEN.T_DATAS ORDER BY ID"),
+        QStringLiteral("SELECT X.D FROM (SELECT ID, D FROM VELDA_VEN.T_DATAS) X ORDER BY X.ID"),
+        QStringLiteral("SELECT NVL(D, SYSDATE) D FROM VELDA_VEN.T_DATAS ORDER BY ID"),
+    };
+    for (const QString &sql : queries) {
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        QCOMPARE(q.record().field(0).metaType().id(), QMetaType::QDateTime);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).metaType().id(), QMetaType::QDateTime);
+        QCOMPARE(q.value(0).toDateTime(), dates[0]);
+    }
+    QVERIFY(q.exec(QStringLiteral("SELECT MAX(D) FROM VELDA_VEN.T_DATAS")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0), QVariant(dates[3]));
+}
+
+void tst_Driver::dateComparisons()
+{
+    dateColumns(); // the four dates
+    QCOMPARE(scalar(QStringLiteral(
+                 "SELECT COUNT(*) FROM VELDA_VEN.T_DATAS WHERE D BETWEEN '01/12/2026' AND '16/12/2026'")),
+             QVariant(2.0)); // the end day only at midnight, as Oracle
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT D \"DATA\" FROM VELDA_VEN.T_DATAS) "
+                                   "WHERE Upper(\"DATA\") LIKE '%12/2026%'")),
+             QVariant(4.0));
+    QCOMPARE(scalar(QStringLiteral("SELECT UPPER(D) FROM VELDA_VEN.T_DATAS WHERE ID = 3")),
+             QVariant(QStringLiteral("16/12/2026")));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY(q.prepare(QStringLiteral("SELECT TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || "
+                                     "TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') P_PERIODO FROM DUAL")));
+    q.bindValue(QStringLiteral(":P_DATA_INICIAL"), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+    q.bindValue(QStringLiteral(":P_DATA_FINAL"), QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
+    QVERIFY(q.exec());
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("01/12/2026 à 16/12/2026"));
+}
+
+void tst_Driver::namedBinding()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    // One name used twice is one value; names with or without ':', in any case.
+    QVERIFY(q.prepare(QStringLiteral("SELECT :valor + :VALOR, :outro, :1 FROM DUAL")));
+    q.bindValue(QStringLiteral("VALOR"), 2.0);
+    q.bindValue(QStringLiteral(":outro"), QStringLiteral("o'x"));
+    q.bindValue(QStringLiteral(":1"), QStringLiteral("um"));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0), QVariant(4.0));
+    QCOMPARE(q.value(1), QVariant(QStringLiteral("o'x")));
+    QCOMPARE(q.value(2), QVariant(QStringLiteral("um")));
+    // Values persist between executions until changed; an unbound name is NULL.
+    QVERIFY(q.prepare(QStringLiteral("SELECT NVL(:X, 'vazio') FROM DUAL")));
+    QVERIFY(q.exec());
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0), QVariant(QStringLiteral("vazio")));
+}
+
+void tst_Driver::blockRunsInOrder()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("DELETE VELDA.T_BLOCO")));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (%1)").arg(i)));
+    SessionState *session = sessionState(db.driver()->handle().value<void *>());
+    QVERIFY(session);
+    session->values.remove(QStringLiteral("log"));
+    QVERIFY(q.prepare(
+        QStringLiteral("BEGIN\n  TESTE.PKG_TESTE.REGISTRA(:ANTES);\n  DELETE VELDA.T_BLOCO WHERE ID = :ID;\n"
+                       "  TESTE.PKG_TESTE.REGISTRA(:DEPOIS);\nEND;")));
+    q.bindValue(QStringLiteral(":ANTES"), QStringLiteral("antes"));
+    q.bindValue(QStringLiteral(":ID"), 2.0);
+    q.bindValue(QStringLiteral(":DEPOIS"), QStringLiteral("depois"));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QCOMPARE(session->values.value(QStringLiteral("log")).toStringList(),
+             (QStringList{QStringLiteral("antes:3"), QStringLiteral("depois:2")}));
+}
+
+void tst_Driver::setRole()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    SessionState *session = sessionState(db.driver()->handle().value<void *>());
+    QSqlQuery q(db);
+    QVERIFY(!q.exec(QStringLiteral("SET ROLE R_TESTE IDENTIFIED BY ERRADA")));
+    QCOMPARE(q.lastError().databaseText(),
+             QStringLiteral("ORA-01979: missing or invalid password for role 'R_TESTE'"));
+    QVERIFY(!q.lastError().text().contains(QLatin1String("ERRADA")));
+    QVERIFY(!session->enabledRoles.contains(QLatin1String("R_TESTE")));
+    QVERIFY2(q.exec(QStringLiteral("SET ROLE R_TESTE IDENTIFIED BY ") + rolePassword),
+             qPrintable(q.lastError().text()));
+    QVERIFY(session->enabledRoles.contains(QLatin1String("R_TESTE")));
+}
+
+void tst_Driver::pipelinedFunctionWithOuterJoin()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY(q.prepare(
+        QStringLiteral("SELECT I.ID, P.PESO FROM VELDA_VEN.T_ITEM I, "
+                       "TABLE(TESTE.PKG_TESTE.PPL_PESOS(:N)) P WHERE I.ID = P.ID(+) ORDER BY I.ID")));
+    q.bindValue(QStringLiteral(":N"), 2.0);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QList<QVariantList> rows;
+    while (q.next())
+        rows.append({q.value(0), q.value(1)});
+    const QList<QVariantList> expected{{1.0, 10.0}, {2.0, 20.0}, {3.0, QVariant()}};
+    QCOMPARE(rows, expected);
+}
+
+void tst_Driver::sysdateIsOnePerStatement()
+{
+    // A server clock that moves a second at every reading: one reading per statement.
+    int readings = 0;
+    RoutineCatalog::instance().clock = [&readings](CallContext &) {
+        return QDateTime(QDate(2026, 12, 16), QTime(8, 0)).addSecs(readings++);
+    };
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE \"Data\", SYSDATE B FROM VELDA_VEN.T_ITEM")));
+    QSet<QDateTime> seen;
+    while (q.next()) {
+        seen << q.value(0).toDateTime() << q.value(1).toDateTime();
+        QCOMPARE(q.value(0).metaType().id(), QMetaType::QDateTime);
+    }
+    QCOMPARE(q.record().fieldName(0), QStringLiteral("Data"));
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(*seen.begin(), QDateTime(QDate(2026, 12, 16), QTime(8, 0)));
+    QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE FROM DUAL")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 12, 16), QTime(8, 0, 1)));
+    RoutineCatalog::instance().clock = nullptr;
+}
+
+void tst_Driver::errors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected"); // the whole text, or its beginning when it ends with "..."
+    QTest::newRow("missing table") << "SELECT * FROM VELDA.NAO_EXISTE"
+                                   << "ORA-00942: table or view does not exist";
+    QTest::newRow("missing column") << "SELECT COLUNA_X FROM DUAL"
+                                    << "ORA-00904: \"COLUNA_X\": invalid identifier";
+    QTest::newRow("missing function") << "SELECT NAO_EXISTE_FN(1) FROM DUAL"
+                                      << "ORA-00904: \"NAO_EXISTE_FN\": invalid identifier";
+    QTest::newRow("missing procedure in a block")
+        << "BEGIN TESTE.NAO_EXISTE_PROC; END;"
+        << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'TESTE.NAO_EXISTE_PROC' must be declared\n"
+           "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored";
+    QTest::newRow("missing table in a block")
+        << "BEGIN\n  DELETE VELDA.NAO_EXISTE;\nEND;"
+        << "ORA-06550: line 2, column 3:\nPL/SQL: ORA-00942: table or view does not exist\n"
+           "ORA-06550: line 2, column 3:\nPL/SQL: SQL Statement ignored";
+    QTest::newRow("routine error unchanged") << "SELECT TESTE.FALHA(1) FROM DUAL"
+                                             << "ORA-20001: Empresa inválida";
+    QTest::newRow("unique constraint") << "INSERT INTO VELDA_FIS.T_TIPOS (K, U) VALUES (1, 'a')"
+                                       << "ORA-00001: unique constraint ...";
+    QTest::newRow("not null") << "INSERT INTO VELDA_FIS.T_TIPOS (U) VALUES ('b')"
+                              << "ORA-01400: cannot insert NULL into ...";
+    QTest::newRow("unknown statement") << "FROBNICATE THE DATABASE"
+                                       << "ORA-00900: invalid SQL statement";
+}
+
+void tst_Driver::errors()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    if (sql.contains(QLatin1String("UNIQUE")) || sql.contains(QLatin1String("(K, U)")))
+        q.exec(sql); // the first one goes in
+    QVERIFY(!q.exec(sql));
+    const QString text = q.lastError().databaseText();
+    if (expected.endsWith(QLatin1String("...")))
+        QVERIFY2(text.startsWith(expected.chopped(3)), qPrintable(text));
+    else
+        QCOMPARE(text, expected);
+    QCOMPARE(q.lastError().text(), text);
+}
+
+void tst_Driver::logonDenied()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("denied"));
+        db.setDatabaseName(m_file);
+        db.setUserName(testUser);
+        db.setPassword(QStringLiteral("wrong"));
+        QVERIFY(!db.open());
+        QCOMPARE(db.lastError().databaseText(),
+                 QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("denied"));
+}
+
+void tst_Driver::sessionTablesArePrivate()
+{
+    QSqlDatabase first = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(first);
+    QVERIFY2(
+        q.exec(QStringLiteral("INSERT INTO TESTE.T_SESSAO (NAME, C_VALUE) VALUES ('*BDE*LANGUAGE', '2')")),
+        qPrintable(q.lastError().text()));
+    void *handle = first.driver()->handle().value<void *>();
+    QVERIFY(sqliteHandle(handle));
+    {
+        QSqlDatabase second = open(QStringLiteral("second"));
+        QVERIFY(second.isOpen());
+        QSqlQuery other(second);
+        QVERIFY(other.exec(QStringLiteral("SELECT COUNT(*) FROM TESTE.T_SESSAO")));
+        QVERIFY(other.next());
+        QCOMPARE(other.value(0), QVariant(0.0));
+        // The permanent tables are shared.
+        QVERIFY(other.exec(QStringLiteral("SELECT COUNT(*) FROM VELDA_VEN.T_ITEM")));
+        QVERIFY(other.next());
+        QCOMPARE(other.value(0), QVariant(3.0));
+
+        QSqlDatabase adopted =
+            QSqlDatabase::addDatabase(createAdoptingDriver(handle), QStringLiteral("adopted"));
+        QVERIFY(adopted.isOpen());
+        QVERIFY(adopted.driverName().isEmpty());
+        QCOMPARE(adopted.driver()->handle().value<void *>(), handle);
+        QSqlQuery shared(adopted);
+        QVERIFY(shared.exec(QStringLiteral("SELECT C_VALUE FROM TESTE.T_SESSAO WHERE NAME LIKE '*BDE*%'")));
+        QVERIFY(shared.next());
+        QCOMPARE(shared.value(0), QVariant(QStringLiteral("2")));
+        QVERIFY(shared.exec(QStringLiteral("DELETE TESTE.T_SESSAO WHERE NAME LIKE '*BDE*%'")));
+        QCOMPARE(shared.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("adopted")); // deletes the adopting driver only
+    QSqlDatabase::removeDatabase(QStringLiteral("second"));
+    QVERIFY(first.isOpen());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM TESTE.T_SESSAO")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0), QVariant(0.0));
+
+    QSqlDriver *stray = createAdoptingDriver(reinterpret_cast<void *>(0x1234));
+    QVERIFY(!stray->isOpen());
+    QCOMPARE(stray->lastError().databaseText(), QStringLiteral("ORA-03114: not connected to ORACLE"));
+    delete stray;
+}
+
+void tst_Driver::lazyFetch()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    g_counted = 0;
+    QVERIFY2(q.exec(QStringLiteral(
+                 "WITH N (X) AS (SELECT 1 FROM DUAL UNION ALL SELECT X + 1 FROM N WHERE X < 1000000) "
+                 "SELECT TESTE.PKG_TESTE.CONTA(X) X FROM N")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0), QVariant(1.0));
+    QVERIFY2(g_counted <= 2, qPrintable(QString::number(g_counted))); // not a million
+    QVERIFY(q.seek(9));
+    QCOMPARE(q.value(0), QVariant(10.0));
+    QVERIFY(q.seek(2)); // backwards, from the result's own cache
+    QCOMPARE(q.value(0), QVariant(3.0));
+    QVERIFY(g_counted <= 11);
+}
+
+void tst_Driver::transactions()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (99)")));
+    QVERIFY(db.rollback());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO WHERE ID = 99")), QVariant(0.0));
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (99)")));
+    QVERIFY(db.commit());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO WHERE ID = 99")), QVariant(1.0));
+}
+
+QTEST_GUILESS_MAIN(tst_Driver)
+#include "tst_driver.moc"
