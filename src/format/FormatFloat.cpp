@@ -23,10 +23,34 @@ QString nonFinite(double value)
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-// Splits a format at the ";" that lie outside quotes; at most three sections count.
-QList<QStringView> splitSections(QStringView format)
+struct Sections
 {
-    QList<QStringView> sections;
+    QStringView at[3];
+    int count = 0;
+};
+
+void appendAscii(QString &out, const std::string &ascii)
+{
+    for (const char c : ascii)
+        out += QLatin1Char(c);
+}
+
+void padLeft(std::string &s, int width)
+{
+    if (int(s.size()) < width)
+        s.insert(0, std::size_t(width) - s.size(), '0');
+}
+
+void padRight(std::string &s, int width)
+{
+    if (int(s.size()) < width)
+        s.resize(std::size_t(width), '0');
+}
+
+// Splits a format at the ";" that lie outside quotes; at most three sections count.
+Sections splitSections(QStringView format)
+{
+    Sections sections;
     qsizetype start = 0;
     QChar quote;
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -37,13 +61,13 @@ QList<QStringView> splitSections(QStringView format)
         } else if (c == u'"' || c == u'\'') {
             quote = c;
         } else if (c == u';') {
-            sections.append(format.mid(start, i - start));
+            sections.at[sections.count++] = format.mid(start, i - start);
             start = i + 1;
-            if (sections.size() == 3)
+            if (sections.count == 3)
                 return sections;
         }
     }
-    sections.append(format.mid(start));
+    sections.at[sections.count++] = format.mid(start);
     return sections;
 }
 
@@ -105,8 +129,8 @@ SectionScan scanSection(QStringView s)
 // what the section shows, and the exponent for scientific sections.
 struct Placed
 {
-    QString integerDigits;
-    QString decimalDigits;
+    std::string integerDigits;
+    std::string decimalDigits;
     int exponent = 0;
 };
 
@@ -117,12 +141,12 @@ Placed placeFixed(const DecimalDigits &d, const SectionScan &scan)
         p.integerDigits = d.integerPart();
         p.decimalDigits = d.fractionPart(scan.maxDecimals());
     }
-    p.integerDigits = p.integerDigits.rightJustified(scan.minIntegerDigits(), u'0');
-    p.decimalDigits = p.decimalDigits.leftJustified(scan.maxDecimals(), u'0');
-    qsizetype keep = p.decimalDigits.size();
-    while (keep > scan.minDecimals() && p.decimalDigits.at(keep - 1) == u'0')
+    padLeft(p.integerDigits, scan.minIntegerDigits());
+    padRight(p.decimalDigits, scan.maxDecimals());
+    std::size_t keep = p.decimalDigits.size();
+    while (int(keep) > scan.minDecimals() && p.decimalDigits[keep - 1] == '0')
         --keep;
-    p.decimalDigits.truncate(keep);
+    p.decimalDigits.resize(keep);
     return p;
 }
 
@@ -130,14 +154,16 @@ Placed placeScientific(const DecimalDigits &d, const SectionScan &scan)
 {
     Placed p;
     if (!d.isZero()) {
-        p.integerDigits = d.digits.left(scan.decimalIndex).leftJustified(scan.decimalIndex, u'0');
-        p.decimalDigits = d.digits.mid(scan.decimalIndex);
+        const std::size_t integerPlaces = std::size_t(scan.decimalIndex);
+        p.integerDigits = d.digits.substr(0, integerPlaces);
+        padRight(p.integerDigits, scan.decimalIndex);
+        p.decimalDigits = integerPlaces < d.digits.size() ? d.digits.substr(integerPlaces) : std::string();
         p.exponent = d.exponent - scan.decimalIndex;
     }
-    p.integerDigits = p.integerDigits.rightJustified(scan.minIntegerDigits(), u'0');
-    p.decimalDigits = p.decimalDigits.leftJustified(scan.minDecimals(), u'0');
-    if (p.integerDigits.isEmpty() && p.decimalDigits.isEmpty())
-        p.integerDigits = QStringLiteral("0");
+    padLeft(p.integerDigits, scan.minIntegerDigits());
+    padRight(p.decimalDigits, scan.minDecimals());
+    if (p.integerDigits.empty() && p.decimalDigits.empty())
+        p.integerDigits.push_back('0');
     return p;
 }
 
@@ -146,6 +172,7 @@ Placed placeScientific(const DecimalDigits &d, const SectionScan &scan)
 QString render(QStringView s, const SectionScan &scan, const Placed &p, const FormatSettings &fs)
 {
     QString out;
+    out.reserve(s.size() + qsizetype(p.integerDigits.size() * 4 / 3 + p.decimalDigits.size()) + 8);
     const int integerPlaces = scan.decimalIndex;
     const qsizetype length = p.integerDigits.size();
     int place = 0; // index of the next "0"/"#" place
@@ -154,7 +181,7 @@ QString render(QStringView s, const SectionScan &scan, const Placed &p, const Fo
 
     auto putInteger = [&](qsizetype from, qsizetype to) {
         for (qsizetype k = from; k < to; ++k) {
-            out += p.integerDigits.at(k);
+            out += QLatin1Char(p.integerDigits[std::size_t(k)]);
             const qsizetype weight = length - k; // 1 = units
             if (scan.thousands && weight > 1 && (weight - 1) % 3 == 0)
                 out += fs.thousandSeparator;
@@ -187,15 +214,15 @@ QString render(QStringView s, const SectionScan &scan, const Placed &p, const Fo
             } else {
                 putAllInteger();
                 const int decimal = place - integerPlaces;
-                if (decimal < p.decimalDigits.size())
-                    out += p.decimalDigits.at(decimal);
+                if (decimal < int(p.decimalDigits.size()))
+                    out += QLatin1Char(p.decimalDigits[std::size_t(decimal)]);
             }
             ++place;
         } else if (c == u'.') {
             if (!pointSeen) {
                 pointSeen = true;
                 putAllInteger();
-                if (!p.decimalDigits.isEmpty())
+                if (!p.decimalDigits.empty())
                     out += fs.decimalSeparator;
             }
         } else if (c == u',') {
@@ -228,16 +255,16 @@ QString FormatFloat(const QString &format, double value, const FormatSettings &f
 {
     if (!std::isfinite(value))
         return nonFinite(value);
-    const QList<QStringView> sections = splitSections(format);
+    const Sections sections = splitSections(format);
     auto sectionFor = [&](int index) {
-        if (index < sections.size() && !sections.at(index).isEmpty())
+        if (index < sections.count && !sections.at[index].isEmpty())
             return index;
         return 0;
     };
 
     int index = sectionFor(value > 0 ? 0 : value < 0 ? 1 : 2);
     for (;;) {
-        const QStringView section = sections.at(index);
+        const QStringView section = sections.at[index];
         if (section.isEmpty())
             return FloatToStr(value, fs);
         const SectionScan scan = scanSection(section);
@@ -276,9 +303,11 @@ QString FloatToStr(double value, const FormatSettings &fs)
     // Fixed notation while it needs at most 15 integer digits and no more than four leading
     // zeros after the point; scientific otherwise ("1E20", "1,5E-7").
     if (d.exponent > kGeneralPrecision || d.exponent < -3) {
-        out += d.digits.at(0);
-        if (d.digits.size() > 1)
-            out += fs.decimalSeparator + d.digits.mid(1);
+        out += QLatin1Char(d.digits[0]);
+        if (d.digits.size() > 1) {
+            out += fs.decimalSeparator;
+            appendAscii(out, d.digits.substr(1));
+        }
         const int exponent = d.exponent - 1;
         out += u'E';
         if (exponent < 0)
@@ -286,11 +315,13 @@ QString FloatToStr(double value, const FormatSettings &fs)
         out += QString::number(std::abs(exponent));
         return out;
     }
-    const QString integer = d.integerPart();
-    const QString decimals = d.fractionPart(int(d.digits.size()) - d.exponent);
-    out += integer.isEmpty() ? QStringLiteral("0") : integer;
-    if (!decimals.isEmpty())
-        out += fs.decimalSeparator + decimals;
+    const std::string integer = d.integerPart();
+    const std::string decimals = d.fractionPart(int(d.digits.size()) - d.exponent);
+    appendAscii(out, integer.empty() ? std::string("0") : integer);
+    if (!decimals.empty()) {
+        out += fs.decimalSeparator;
+        appendAscii(out, decimals);
+    }
     return out;
 }
 
@@ -304,23 +335,26 @@ QString FloatToStrFixed(double value, int decimals, bool thousands, const Format
     DecimalDigits d = DecimalDigits::shortest(std::abs(value));
     d.roundToDecimals(decimals);
     QString out;
+    out.reserve(32);
     if (!d.isZero() && value < 0)
         out += u'-';
-    const QString integer = d.integerPart();
-    if (integer.isEmpty()) {
+    const std::string integer = d.integerPart();
+    if (integer.empty()) {
         out += u'0';
-    } else if (thousands) {
-        for (qsizetype k = 0; k < integer.size(); ++k) {
-            out += integer.at(k);
-            const qsizetype weight = integer.size() - k;
-            if (weight > 1 && (weight - 1) % 3 == 0)
+    } else {
+        for (std::size_t k = 0; k < integer.size(); ++k) {
+            out += QLatin1Char(integer[k]);
+            const std::size_t weight = integer.size() - k;
+            if (thousands && weight > 1 && (weight - 1) % 3 == 0)
                 out += fs.thousandSeparator;
         }
-    } else {
-        out += integer;
     }
-    if (decimals > 0)
-        out += fs.decimalSeparator + d.fractionPart(decimals).leftJustified(decimals, u'0');
+    if (decimals > 0) {
+        std::string fraction = d.fractionPart(decimals);
+        padRight(fraction, decimals);
+        out += fs.decimalSeparator;
+        appendAscii(out, fraction);
+    }
     return out;
 }
 
