@@ -64,12 +64,17 @@ void DatasetModel::syncRows()
 {
     if (!m_query || !m_query->isActive())
         return;
-    const int fetched = m_query->fetchedRowCount();
-    if (fetched <= m_rows)
+    // Whoever listens to the insertion may make the query read more: the loop takes those rows in too.
+    if (m_inserting)
         return;
-    beginInsertRows(QModelIndex(), m_rows, fetched - 1);
-    m_rows = fetched;
-    endInsertRows();
+    m_inserting = true;
+    while (m_query && m_query->isActive() && m_query->fetchedRowCount() > m_rows) {
+        const int fetched = m_query->fetchedRowCount();
+        beginInsertRows(QModelIndex(), m_rows, fetched - 1);
+        m_rows = fetched;
+        endInsertRows();
+    }
+    m_inserting = false;
 }
 
 void DatasetModel::setCurrentRow(int row)
@@ -136,7 +141,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_query && m_query->isActive() && !m_query->allRowsFetched();
+    return !parent.isValid() && !m_inserting && m_query && m_query->isActive() && !m_query->allRowsFetched();
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)

@@ -56,6 +56,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     int m_pageSize = 256;
+    bool m_inserting = false;
 };
 
 } // namespace db

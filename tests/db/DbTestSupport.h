@@ -15,10 +15,10 @@
 
 #include <sqlite3.h>
 
-class TestDatabase
+class DbFixture
 {
 public:
-    TestDatabase()
+    DbFixture()
     {
         oralite::registerDriver();
         QVERIFY2(m_dir.isValid(), "no temporary folder");
@@ -26,7 +26,7 @@ public:
         handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), path, QStringLiteral("VELDA"),
                                                     QStringLiteral("velda"), QStringLiteral("host"));
     }
-    ~TestDatabase() { db::Session::defaultSession().close(handle); }
+    ~DbFixture() { db::Session::defaultSession().close(handle); }
 
     QSqlDatabase host() const { return db::Session::defaultSession().connection(handle); }
 

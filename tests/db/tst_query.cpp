@@ -20,7 +20,7 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void init()
     {
-        m_db = std::make_unique<TestDatabase>();
+        m_db = std::make_unique<DbFixture>();
         m_alias = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         m_alias->adopt(m_db->handle);
     }
@@ -46,7 +46,7 @@ private slots:
     void serverErrorTextUnchanged();
 
 private:
-    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DbFixture> m_db;
     std::unique_ptr<db::Database> m_alias;
 };
 
