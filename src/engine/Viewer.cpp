@@ -361,10 +361,23 @@ void ReportViewer::showPageIndex(int index)
             updateScale();
         m_area->viewport()->update();
     }
-    if (m_thumbnailView->isVisible() || m_thumbnailsShown) {
+    if (m_thumbnailsShown) {
         const QModelIndex thumb = m_thumbnailModel->index(m_pageIndex);
         m_thumbnailView->setCurrentIndex(thumb);
         m_thumbnailView->scrollTo(thumb);
+    }
+    // The outline's top nodes are the pages in order; its current node follows the page shown unless
+    // the user is inside that page's group nodes already.
+    if (m_outlineShown) {
+        const QModelIndex node = m_outlineModel->index(m_pageIndex, 0);
+        const QModelIndex current = m_outlineView->currentIndex();
+        QModelIndex top = current;
+        while (top.parent().isValid())
+            top = top.parent();
+        if (node.isValid() && node.data(kOutlinePageRole).toInt() == m_pageIndex && top != node) {
+            m_outlineView->setCurrentIndex(node);
+            m_outlineView->scrollTo(node);
+        }
     }
     if (changed) {
         updateStatus();

@@ -87,6 +87,8 @@ public:
     int pageCount() const override { return int(m_pages.size()); }
     std::shared_ptr<const Page> page(int index) override
     {
+        if (index == failingPage)
+            throw std::runtime_error("ORA-20001: falha no evento da banda");
         return index >= 0 && index < pageCount() ? m_pages[size_t(index)] : nullptr;
     }
     const OutlineNode &outline() const override { return m_outline; }
@@ -94,6 +96,7 @@ public:
 
     ReportSettings m_settings;
     int generateCount = 0;
+    int failingPage = -1; // page(failingPage) throws, as a report event that fails would
 
 private:
     bool m_generated = false;
@@ -130,6 +133,7 @@ private slots:
     void previewAidsFollowSettings();
     void findNextHighlightsAdvancesAndWraps();
     void findNothingClearsHighlight();
+    void errorOfAPageGoesToTheHandler();
 
 private:
     std::unique_ptr<PageListDocument> m_doc;
@@ -424,6 +428,10 @@ void tst_Viewer::outlineClickJumpsToNode()
                       tree->visualRect(tree->model()->index(4, 0)).center());
     QCOMPARE(v.currentPage(), 5);
     QCOMPARE(v.scrollPosition(Qt::Vertical), v.deadSpace());
+
+    // The outline follows paging done elsewhere.
+    v.gotoPage(2);
+    QCOMPARE(tree->currentIndex(), tree->model()->index(1, 0));
 }
 
 void tst_Viewer::thumbnailClickJumpsToPage()
@@ -530,6 +538,33 @@ void tst_Viewer::findNothingClearsHighlight()
     QCOMPARE(v.highlightPage(), 0);
     QCOMPARE(v.currentPage(), 2);
     QVERIFY(v.statusText().contains(QStringLiteral("inexistente")));
+}
+
+void tst_Viewer::errorOfAPageGoesToTheHandler()
+{
+    ReportViewer &v = *m_viewer;
+    m_doc->generate();
+    QStringList errors;
+    v.setErrorHandler(
+        [&errors](QObject *, const std::exception &e) { errors << QString::fromUtf8(e.what()); });
+    m_doc->failingPage = 3;
+
+    // GIVEN page 4 fails to lay out WHEN its thumbnail is clicked THEN the handler gets the error's text
+    // and the viewer stays where it was.
+    QListView *thumbs = v.thumbnailView();
+    const QModelIndex fourth = thumbs->model()->index(3, 0);
+    thumbs->scrollTo(fourth);
+    QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->visualRect(fourth).center());
+    QCOMPARE(errors, QStringList{"ORA-20001: falha no evento da banda"});
+    QCOMPARE(v.currentPage(), 1);
+    QCOMPARE(v.statusText(), QStringLiteral("Página 1 de 5"));
+
+    // The same through the keys: Page Down at the bottom of page 3 keeps page 3.
+    v.gotoPage(3);
+    QTest::keyClick(v.pageArea(), Qt::Key_End);
+    QTest::keyClick(v.pageArea(), Qt::Key_PageDown);
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(v.currentPage(), 3);
 }
 
 QTEST_MAIN(tst_Viewer)
