@@ -1,0 +1,1 @@
+select VELDA.PKG_VELDA.Get_Empresa EMPRESA from dual

@@ -1,0 +1,1 @@
+delete velda.velda_session where name like '*BDE*%'

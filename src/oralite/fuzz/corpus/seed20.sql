@@ -1,0 +1,1 @@
+select a.x from a, b, c where a.id = b.id(+) and b.k = c.k(+) and c.z(+) = 'A' and a.d between '01/02/2024' and '29/02/2024 10:00:00'

@@ -1,0 +1,1 @@
+select a.x from a, b where a.id = b.id(+) and a.y = c.y(+)

@@ -1,0 +1,1 @@
+select a.x from a, b, c where a.id = b.id(+) + c.id(+)

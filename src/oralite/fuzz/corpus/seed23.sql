@@ -1,0 +1,1 @@
+select a.x from a, b where a.id = b.id(+) or a.z = 1

@@ -1,0 +1,1 @@
+select a.x from a, b where b.id = a.id(+) and a.k = b.k(+)

@@ -1,0 +1,1 @@
+select 'a''b' || '' || ' ' x, 'it''s :x (+) || from' y, "we""ird" z, q'[o'k]' w from dual -- c ' ||

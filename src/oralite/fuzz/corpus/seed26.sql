@@ -1,0 +1,1 @@
+select x from t where d in ('01/01/2020', '02/01/2020') and upper(d) = '01/01/2020' and '05/05/2020' < d

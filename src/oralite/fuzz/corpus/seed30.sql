@@ -1,0 +1,1 @@
+BEGIN VELDA.X; END; extra

@@ -1,0 +1,1 @@
+UPDATE velda.velda_session s SET c_value = '' WHERE s.name = 'x'

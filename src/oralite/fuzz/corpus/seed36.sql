@@ -1,0 +1,1 @@
+INSERT INTO velda.velda_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'SCOTT', 1)

@@ -1,0 +1,1 @@
+select A#B, x$y from t
