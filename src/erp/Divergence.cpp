@@ -342,7 +342,7 @@ QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariant
             kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join(QStringLiteral("; "));
 
         for (const Computed &c : computed) {
-            const bool divergent = !hasInvoice || c.howTo != QLatin1String("Sem divergência.");
+            const bool divergent = !hasInvoice || c.howTo != QStringLiteral("Sem divergência.");
             if ((selection == 1 && !divergent) || (selection == 2 && divergent))
                 continue;
             const ProductInfo &info = products[c.product];
