@@ -1,0 +1,189 @@
+// Opens a query over 1,000,000 rows and reads its first 100 rows, through db::Query on the embedded
+// driver and through raw sqlite3 on the same files, and prints both times and their ratio.
+// Usage: bench_query [repetitions]
+
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "db/Session.h"
+#include "oralite/Driver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int totalRows = 1000000;
+constexpr int readRows = 100;
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// Median of the runs, in microseconds.
+double medianMicros(int repetitions, const std::function<void()> &run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double sink = 0; // keeps the reads from being optimised away
+
+double readRaw(sqlite3 *db, const char *sql, int columns)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, "prepare");
+    for (int row = 0; row < readRows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) ? 1 : 0);
+            else
+                sink += sqlite3_column_double(statement, c);
+        }
+    }
+    sqlite3_finalize(statement);
+    return sink;
+}
+
+void readQuery(db::Query &query)
+{
+    query.open();
+    for (int row = 0; row < readRows && !query.eof(); ++row) {
+        for (int c = 0; c < query.fieldCount(); ++c) {
+            const QVariant value = query.field(c).value();
+            sink += value.metaType().id() == QMetaType::QString ? value.toString().size() : value.toDouble();
+        }
+        query.next();
+    }
+    query.close();
+}
+
+// The same through QSqlQuery on the driver alone, to tell the driver's share from this layer's.
+void readQt(const QSqlDatabase &connection, const QString &sql)
+{
+    QSqlQuery query(connection);
+    query.prepare(sql);
+    query.exec();
+    const int columns = query.record().count();
+    for (int row = 0; row < readRows && query.next(); ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant value = query.value(c);
+            sink += value.metaType().id() == QMetaType::QString ? value.toString().size() : value.toDouble();
+        }
+    }
+}
+
+void report(const char *what, double ours, double qt, double raw)
+{
+    std::printf(
+        "%-28s db::Query %8.1f us  QSqlQuery %8.1f us  raw sqlite3 %8.1f us  ratio %.2fx (driver alone "
+        "%.2fx)\n",
+        what, ours, qt, raw, ours / raw, qt / raw);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 51;
+    oralite::registerDriver();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.db"));
+
+    try {
+        const db::Handle handle =
+            db::Session::defaultSession().open(QStringLiteral("QORALITE"), path, QStringLiteral("VELDA"),
+                                               QStringLiteral("velda"), QStringLiteral("host"));
+        {
+            QSqlQuery create(db::Session::defaultSession().connection(handle));
+            if (!create.exec(
+                    QStringLiteral("CREATE TABLE VELDA.BIG (ID NUMBER, NAME VARCHAR2(40), AMOUNT NUMBER, "
+                                   "WHEN_ DATE)"))) {
+                std::fprintf(stderr, "create failed\n");
+                return 1;
+            }
+        }
+        sqlite3 *hostDb = oralite::sqliteHandle(handle);
+        QElapsedTimer fill;
+        fill.start();
+        check(
+            sqlite3_exec(hostDb,
+                         "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
+                         "INSERT INTO velda.BIG SELECT n, 'item ' || n, n * 0.25, "
+                         "datetime('2026-01-01', '+' || (n % 365) || ' days') FROM c",
+                         nullptr, nullptr, nullptr),
+            hostDb, "fill");
+        std::printf("generated %d rows in %.1f s\n", totalRows, fill.elapsed() / 1000.0);
+
+        db::Database database(QStringLiteral("Data_Base"));
+        database.adopt(handle);
+
+        // Raw SQLite on its own connection to the same files, schema attached as the driver does.
+        const QStringList files = oralite::databaseFiles(path);
+        sqlite3 *raw = nullptr;
+        check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw, "open");
+        for (const QString &file : files.mid(1)) {
+            // "bench-velda.db" is attached as VELDA.
+            const QString schema = file.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0);
+            const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file, schema);
+            check(sqlite3_exec(raw, attach.toUtf8().constData(), nullptr, nullptr, nullptr), raw, "attach");
+        }
+
+        db::Query table;
+        table.setSql(QStringList{QStringLiteral("SELECT ID, NAME, AMOUNT, WHEN_ FROM VELDA.BIG")});
+        const double oursTable = medianMicros(repetitions, [&] { readQuery(table); });
+        const QString tableSql = table.text();
+        const double qtTable = medianMicros(repetitions, [&] { readQt(database.sqlDatabase(), tableSql); });
+        const double rawTable = medianMicros(
+            repetitions, [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM velda.BIG", 4); });
+
+        db::Query cte;
+        cte.setSql(
+            QStringList{QStringLiteral("WITH c (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 FROM c "
+                                       "WHERE n < 1000000)"),
+                        QStringLiteral("SELECT n FROM c")});
+        const double oursCte = medianMicros(repetitions, [&] { readQuery(cte); });
+        const QString cteSql = cte.text();
+        const double qtCte = medianMicros(repetitions, [&] { readQt(database.sqlDatabase(), cteSql); });
+        const double rawCte = medianMicros(repetitions, [&] {
+            readRaw(raw,
+                    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
+                    "SELECT n FROM c",
+                    1);
+        });
+
+        std::printf("open a %d-row query and read its first %d rows (median of %d runs)\n", totalRows,
+                    readRows, repetitions);
+        report("table VELDA.BIG, 4 columns", oursTable, qtTable, rawTable);
+        report("recursive CTE, 1 column", oursCte, qtCte, rawCte);
+        sqlite3_close(raw);
+        database.close();
+        db::Session::defaultSession().close(handle);
+    } catch (const db::DatabaseError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return sink == -1 ? 2 : 0;
+}
