@@ -1,0 +1,381 @@
+// The library's entry: load sequence, connection hand-over, DBSync, the clock gate of the report window
+// and LibExit.
+
+#include "HostTestSupport.h"
+
+#include "db/DatabaseError.h"
+#include "format/FormatSettings.h"
+#include "framework/Application.h"
+#include "framework/LanguageDispatcher.h"
+#include "framework/Localizer.h"
+#include "framework/Messages.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_Erro.h"
+#include "host/U_Library.h"
+#include "host/U_VELDA.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
+#include "oralite/Routines.h"
+#include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+
+struct Row
+{
+    QString name;
+    QVariant value;
+    double position;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Row>)
+
+class tst_Library : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadSequenceCreatesTheSingletons();
+    void handOver_data();
+    void handOver();
+    void dbSyncReplacesParametersAndLanguage_data();
+    void dbSyncReplacesParametersAndLanguage();
+    void secondDbSyncClosesOpenDatasets();
+    void dbSyncRefusesHandleOfAnotherSession();
+    void dbSyncInstallsErrorDialog();
+    void sessionSetUpWhenConnectingByItself_data();
+    void sessionSetUpWhenConnectingByItself();
+    void clockGate_data();
+    void clockGate();
+    void modelessSkipsTheClockGate();
+    void libExitTwice(); // last: it frees the singletons
+
+private:
+    QList<QWidget *> reportWindows() const;
+    std::unique_ptr<ErpFixture> m_erp;
+    QList<Messages::Box> m_boxes;
+    QDateTime m_lastServerTime;
+    int m_serverClockReads = 0;
+};
+
+void tst_Library::initTestCase()
+{
+    est11::loadLibrary();
+    m_erp = std::make_unique<ErpFixture>();
+    Messages::setInterceptor([this](const Messages::Box &box) {
+        m_boxes.append(box);
+        return Messages::Answer::Ok;
+    });
+    // Watch the stand-in's server clock, so the workstation clock can be pinned against its reading.
+    oralite::RoutineCatalog &catalog = oralite::RoutineCatalog::instance();
+    auto serverClock = catalog.clock;
+    catalog.clock = [this, serverClock](oralite::CallContext &context) {
+        m_lastServerTime = serverClock(context);
+        ++m_serverClockReads;
+        return m_lastServerTime;
+    };
+}
+
+void tst_Library::init()
+{
+    m_boxes.clear();
+    m_erp->exec(QStringLiteral("delete VELDA.VELDA_SESSION"));
+}
+
+void tst_Library::cleanup()
+{
+    est11::workstationClock() = [] { return QDateTime::currentDateTime(); };
+    erp::setClockOffsetSeconds(m_erp->path(), 0);
+}
+
+QList<QWidget *> tst_Library::reportWindows() const
+{
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<TF_RDivergenciaRecepcaoFisicaPeso *>(widget))
+            windows.append(widget);
+    return windows;
+}
+
+void tst_Library::loadSequenceCreatesTheSingletons()
+{
+    QVERIFY(est11::libraryLoaded());
+    QVERIFY(Application::instance());
+    QVERIFY(!Application::instance()->ownsQApplication()); // the test's QApplication is used
+    const QList<QWidget *> dialogs = {F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                      F_PesquisaGlobal5Report, F_Erro};
+    for (QWidget *dialog : dialogs) {
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isVisible());
+    }
+    QVERIFY(DataModule_Library);
+    QCOMPARE(DataModule_Library->parent(), Application::instance());
+    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
+    QCOMPARE(db::Database::byAlias(QStringLiteral("Data_Base")), DataModule_Library->Database1);
+    QVERIFY(DataModule_Library->Database1->params().contains(QStringLiteral("DEFAULT COMPANY=1")));
+    QVERIFY(!DataModule_Library->cxLocalizer->active()); // no translation file beside the test
+    QCOMPARE(format::FormatSettings::current().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+}
+
+void tst_Library::handOver_data()
+{
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("rowsLeft");
+
+    QTest::newRow("read in n_value order")
+        << QList<Row>{{"*BDE*USER NAME", "DEMO", 2}, {"*BDE*LANGUAGE", "2", 1}}
+        << QStringLiteral("LANGUAGE=2\r\nUSER NAME=DEMO\r\n") << 0;
+    QTest::newRow("prefix removed wherever it occurs")
+        << QList<Row>{{"*BDE*SERVER*BDE* NAME", "erp", 1}} << QStringLiteral("SERVER NAME=erp\r\n") << 0;
+    QTest::newRow("null value gives NAME=")
+        << QList<Row>{{"*BDE*PASSWORD", QVariant(), 1}} << QStringLiteral("PASSWORD=\r\n") << 0;
+    QTest::newRow("no rows give an empty text") << QList<Row>{} << QString() << 0;
+    QTest::newRow("other names neither read nor deleted")
+        << QList<Row>{{"OTHER*BDE*", "keep", 1}, {"*bde*LOWER", "keep", 2}, {"*BDE*A", "1", 3}}
+        << QStringLiteral("A=1\r\n") << 2;
+}
+
+void tst_Library::handOver()
+{
+    QFETCH(QList<Row>, rows);
+    QFETCH(QString, expected);
+    QFETCH(int, rowsLeft);
+    DataModule_Library->Database1->adopt(m_erp->handle());
+    for (const Row &row : rows)
+        m_erp->handOver(row.name, row.value, row.position);
+
+    QCOMPARE(LerParametrosSessao(), expected);
+    QCOMPARE(m_erp->value(QStringLiteral("select count(*) from VELDA.VELDA_SESSION")).toInt(), rowsLeft);
+    QCOMPARE(m_erp->value(QStringLiteral("select count(*) from VELDA.VELDA_SESSION where NAME like '*BDE*%'"))
+                 .toInt(),
+             0);
+}
+
+void tst_Library::dbSyncReplacesParametersAndLanguage_data()
+{
+    QTest::addColumn<QVariant>("language");
+    QTest::addColumn<int>("expectedLanguage");
+    QTest::addColumn<QString>("warningTitle");
+    QTest::newRow("LANGUAGE missing: Portuguese") << QVariant() << 1 << QStringLiteral("Warning");
+    QTest::newRow("LANGUAGE 2: Spanish")
+        << QVariant(QStringLiteral("2")) << 2 << QStringLiteral("Advertencia");
+    QTest::newRow("LANGUAGE 3: English") << QVariant(QStringLiteral("3")) << 3 << QStringLiteral("Warning");
+    QTest::newRow("LANGUAGE not a number: Portuguese")
+        << QVariant(QStringLiteral("dois")) << 1 << QStringLiteral("Warning");
+}
+
+void tst_Library::dbSyncReplacesParametersAndLanguage()
+{
+    QFETCH(QVariant, language);
+    QFETCH(int, expectedLanguage);
+    QFETCH(QString, warningTitle);
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(3);
+
+    m_erp->handOver(QStringLiteral("*BDE*USER NAME"), erp::demoUser(), 1);
+    if (language.isValid())
+        m_erp->handOver(QStringLiteral("*BDE*LANGUAGE"), language, 2);
+    DBSync(nullptr, m_erp->handle(), nullptr);
+
+    QStringList expectedParams{QStringLiteral("USER NAME=") + erp::demoUser()};
+    if (language.isValid())
+        expectedParams.append(QStringLiteral("LANGUAGE=") + language.toString());
+    db::Database *database = DataModule_Library->Database1;
+    QCOMPARE(database->params(), expectedParams); // the stored defaults are gone
+    QCOMPARE(database->handle(), m_erp->handle());
+    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), expectedLanguage);
+    QCOMPARE(Messages::defaultTitle(Messages::Kind::Warning), warningTitle);
+    // Adopting is no connecting: the host's session keeps the company it had (none).
+    QCOMPARE(EmpresaAtual().toInt(), 0);
+}
+
+void tst_Library::secondDbSyncClosesOpenDatasets()
+{
+    DBSync(nullptr, m_erp->handle(), nullptr);
+    db::Query query(nullptr, QStringLiteral("Data_Base"));
+    query.setSql(QStringLiteral("select CODIGO_EMPRESA from VELDA_FIS.EMPRESA"));
+    query.open();
+    QVERIFY(query.isActive());
+
+    DBSync(nullptr, m_erp->handle(), nullptr);
+    QVERIFY(!query.isActive());
+    QCOMPARE(DataModule_Library->Database1->handle(), m_erp->handle());
+}
+
+void tst_Library::dbSyncRefusesHandleOfAnotherSession()
+{
+    db::Session other;
+    db::Handle foreign =
+        other.open(QStringLiteral("QORALITE"), m_erp->path(), erp::demoUser(), erp::demoPassword());
+    m_erp->handOver(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, DBSync(nullptr, foreign, nullptr));
+    QVERIFY(DataModule_Library->Database1->handle() != foreign);
+    // The rows of the refused call are still there, unread.
+    QCOMPARE(m_erp->value(QStringLiteral("select count(*) from VELDA.VELDA_SESSION")).toInt(), 1);
+}
+
+void tst_Library::dbSyncInstallsErrorDialog()
+{
+    DBSync(nullptr, m_erp->handle(), nullptr);
+    QVERIFY(Application::instance()->hasMainWindow());
+    QVERIFY(Application::instance()->hasOnException());
+
+    // An error escaping a handler reaches the error dialog; the silent abort does not.
+    QObject sender;
+    Application::guard(&sender, [] { Abort(); });
+    QVERIFY(m_boxes.isEmpty());
+    Application::guard(
+        &sender, [] { throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist")); });
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("ORA-00942: table or view does not exist"));
+}
+
+void tst_Library::sessionSetUpWhenConnectingByItself_data()
+{
+    QTest::addColumn<QString>("defaultCompany");
+    QTest::addColumn<int>("expectedCompany");
+    QTest::newRow("DEFAULT COMPANY 7") << QStringLiteral("7") << 7;
+    QTest::newRow("DEFAULT COMPANY missing") << QString() << 1;
+    QTest::newRow("DEFAULT COMPANY not a number") << QStringLiteral("sete") << 1;
+}
+
+void tst_Library::sessionSetUpWhenConnectingByItself()
+{
+    QFETCH(QString, defaultCompany);
+    QFETCH(int, expectedCompany);
+
+    // Count the NLS set-up through the stand-in's own procedure.
+    oralite::RoutineCatalog &catalog = oralite::RoutineCatalog::instance();
+    const oralite::Procedure original = *catalog.procedure(QStringLiteral("VELDA.SET_NLS_PARAMETERS"));
+    int nlsCalls = 0;
+    oralite::Procedure counting = original;
+    counting.call = [&nlsCalls, original](oralite::CallContext &context, const QVariantList &args) {
+        ++nlsCalls;
+        original.call(context, args);
+    };
+    catalog.add(counting);
+
+    db::Database *database = DataModule_Library->Database1;
+    database->close();
+    QStringList params = m_erp->logonParams();
+    if (!defaultCompany.isNull())
+        params.append(QStringLiteral("DEFAULT COMPANY=") + defaultCompany);
+    database->setParams(params);
+    DataModule_Library->setRolePassword(erp::rolePassword());
+
+    const int company = EmpresaAtual().toInt(); // the first query connects by itself
+    catalog.add(original);
+
+    QCOMPARE(company, expectedCompany);
+    QVERIFY(database->connected());
+    QVERIFY(!database->adopted());
+    QCOMPARE(nlsCalls, 1);
+    const oralite::SessionState *state = oralite::sessionState(database->handle());
+    QVERIFY(state);
+    QVERIFY(state->enabledRoles.contains(erp::roleName()));
+
+    // A later query finds the connection open and does not repeat the set-up.
+    EmpresaAtual();
+    QCOMPARE(nlsCalls, 1);
+    database->close();
+}
+
+void tst_Library::clockGate_data()
+{
+    QTest::addColumn<int>("serverAheadSeconds");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("server exactly 3 hours ahead") << 3 * 3600 << true;
+    QTest::newRow("server exactly 3 hours behind") << -3 * 3600 << true;
+    QTest::newRow("server 3 hours and 1 second ahead") << 3 * 3600 + 1 << false;
+    QTest::newRow("server 3 hours and 1 second behind") << -(3 * 3600 + 1) << false;
+    QTest::newRow("same time") << 0 << true;
+}
+
+void tst_Library::clockGate()
+{
+    QFETCH(int, serverAheadSeconds);
+    QFETCH(bool, opens);
+    DBSync(nullptr, m_erp->handle(), nullptr);
+    erp::setClockOffsetSeconds(m_erp->path(), serverAheadSeconds);
+    // The workstation clock, pinned against the server's own reading (the server's clock is the
+    // machine's plus the offset).
+    est11::workstationClock() = [this, serverAheadSeconds] {
+        return m_lastServerTime.addSecs(-serverAheadSeconds);
+    };
+
+    QString shownCaption;
+    bool wasModal = false;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget *window = QApplication::activeModalWidget()) {
+            shownCaption = window->windowTitle();
+            wasModal = qobject_cast<TF_RDivergenciaRecepcaoFisicaPeso *>(window) != nullptr;
+            window->close();
+        }
+    });
+    Ex_F_RDivergenciaRecepcaoFisicaPeso(nullptr, 1);
+    QCoreApplication::processEvents(); // let the timer run when no window was shown
+
+    if (opens) {
+        QVERIFY(wasModal);
+        QCOMPARE(shownCaption, QStringLiteral("EST11 - Divergências da Recepção Física"));
+        QVERIFY(m_boxes.isEmpty());
+    } else {
+        QVERIFY(!wasModal);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().kind, Messages::Kind::Warning);
+        QCOMPARE(m_boxes.first().buttons, Messages::Buttons::Ok);
+        QCOMPARE(m_boxes.first().text, kClockWarning);
+    }
+    QVERIFY(reportWindows().isEmpty()); // destroyed in both cases
+}
+
+void tst_Library::modelessSkipsTheClockGate()
+{
+    DBSync(nullptr, m_erp->handle(), nullptr);
+    erp::setClockOffsetSeconds(m_erp->path(), 10 * 3600);
+    const int readsBefore = m_serverClockReads;
+
+    Ex_F_RDivergenciaRecepcaoFisicaPeso(nullptr, 0);
+
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_serverClockReads > readsBefore); // the server time is still read
+    const QList<QWidget *> windows = reportWindows();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->isVisible());
+    QVERIFY(!windows.first()->isModal());
+    // Closing only hides it; it stays owned by the application object.
+    windows.first()->close();
+    QCOMPARE(reportWindows().size(), 1);
+    delete windows.first();
+}
+
+void tst_Library::libExitTwice()
+{
+    LibExit();
+    QVERIFY(!est11::libraryLoaded());
+    QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 && !F_PesquisaGlobal5Report);
+    QVERIFY(!F_Erro && !DataModule_Library);
+    QVERIFY(!db::Database::byAlias(QStringLiteral("Data_Base")));
+    // The host's connection stays open.
+    QCOMPARE(m_erp->value(QStringLiteral("select 1 from dual")).toInt(), 1);
+
+    LibExit();
+    QVERIFY(!F_Erro && !DataModule_Library);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, DBSync(nullptr, m_erp->handle(), nullptr));
+}
+
+QTEST_MAIN(tst_Library)
+#include "tst_library.moc"
