@@ -8,10 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-#if __has_include("oralite/Driver.h")
 #include "oralite/Driver.h"
-#define EST11_HAVE_ORALITE_DRIVER 1
-#endif
 
 namespace db {
 
@@ -27,10 +24,8 @@ QHash<QString, Database::Adopter> &adopters()
 {
     static QHash<QString, Database::Adopter> table = [] {
         QHash<QString, Database::Adopter> builtIn;
-#ifdef EST11_HAVE_ORALITE_DRIVER
         builtIn.insert(QStringLiteral("QORALITE"),
                        [](Handle handle) { return oralite::createAdoptingDriver(handle); });
-#endif
         return builtIn;
     }();
     return table;
