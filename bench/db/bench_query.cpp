@@ -34,18 +34,24 @@ void check(int rc, sqlite3 *db, const char *what)
     }
 }
 
-// Median of the runs, in microseconds.
-double medianMicros(int repetitions, const std::function<void()> &run)
+// Median time of each way, in microseconds. The ways take turns, so a busy machine slows them alike.
+std::vector<double> medianMicros(int repetitions, const std::vector<std::function<void()>> &ways)
 {
-    std::vector<double> times;
+    std::vector<std::vector<double>> times(ways.size());
     for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1000.0);
+        for (size_t w = 0; w < ways.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            ways[w]();
+            times[w].push_back(timer.nsecsElapsed() / 1000.0);
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::vector<double> medians;
+    for (std::vector<double> &t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
 }
 
 double sink = 0; // keeps the reads from being optimised away
@@ -153,31 +159,30 @@ int main(int argc, char **argv)
 
         db::Query table;
         table.setSql(QStringList{QStringLiteral("SELECT ID, NAME, AMOUNT, WHEN_ FROM VELDA.BIG")});
-        const double oursTable = medianMicros(repetitions, [&] { readQuery(table); });
         const QString tableSql = table.text();
-        const double qtTable = medianMicros(repetitions, [&] { readQt(database.sqlDatabase(), tableSql); });
-        const double rawTable = medianMicros(
-            repetitions, [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM velda.BIG", 4); });
+        const std::vector<double> tableTimes = medianMicros(
+            repetitions, {[&] { readQuery(table); }, [&] { readQt(database.sqlDatabase(), tableSql); },
+                          [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM velda.BIG", 4); }});
 
         db::Query cte;
         cte.setSql(
             QStringList{QStringLiteral("WITH c (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 FROM c "
                                        "WHERE n < 1000000)"),
                         QStringLiteral("SELECT n FROM c")});
-        const double oursCte = medianMicros(repetitions, [&] { readQuery(cte); });
         const QString cteSql = cte.text();
-        const double qtCte = medianMicros(repetitions, [&] { readQt(database.sqlDatabase(), cteSql); });
-        const double rawCte = medianMicros(repetitions, [&] {
-            readRaw(raw,
-                    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
-                    "SELECT n FROM c",
-                    1);
-        });
+        const std::vector<double> cteTimes = medianMicros(
+            repetitions, {[&] { readQuery(cte); }, [&] { readQt(database.sqlDatabase(), cteSql); },
+                          [&] {
+                              readRaw(raw,
+                                      "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                      "WHERE n < 1000000) SELECT n FROM c",
+                                      1);
+                          }});
 
         std::printf("open a %d-row query and read its first %d rows (median of %d runs)\n", totalRows,
                     readRows, repetitions);
-        report("table VELDA.BIG, 4 columns", oursTable, qtTable, rawTable);
-        report("recursive CTE, 1 column", oursCte, qtCte, rawCte);
+        report("table VELDA.BIG, 4 columns", tableTimes[0], tableTimes[1], tableTimes[2]);
+        report("recursive CTE, 1 column", cteTimes[0], cteTimes[1], cteTimes[2]);
         sqlite3_close(raw);
         database.close();
         db::Session::defaultSession().close(handle);
