@@ -64,6 +64,7 @@ public:
     void next() override;
     bool eof() const override { return m_eof; }
     bool isEmpty() const override { return rowCount() == 0; }
+    using DataPipeline::value;
     QVariant value(int fieldIndex) const override;
     Bookmark bookmark() const override;
     void gotoBookmark(Bookmark bookmark) override;
