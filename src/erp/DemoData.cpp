@@ -240,7 +240,8 @@ const char *const kReturnReasons[] = {
     "Produto com validade vencida",   "Divergência de peso",        "Recusa do cliente na entrega"};
 
 const char *const kObservations[] = {
-    "Mercadoria recebida com avaria na embalagem de duas caixas.\r\n\r\n",
+    "Mercadoria recebida às 7h com avaria na embalagem de duas caixas; conferência acompanhada pelo "
+    "motorista.\r\n\r\n",
     "Caminhão chegou às 14h30; conferência acompanhada pelo motorista.\r\n",
     "Temperatura de recebimento: -18 °C. Sem observações.",
     "Lacre nº 004512 conferido e íntegro.\n",

@@ -172,7 +172,10 @@ void printTable(QSqlQuery &query)
         for (int c = 0; c < columns; ++c)
             parts << (alignRight.value(c) ? cells[c].rightJustified(widths[c])
                                           : cells[c].leftJustified(widths[c]));
-        out() << parts.join(QLatin1String(" | ")).trimmed() << '\n';
+        QString text = parts.join(QLatin1String(" | "));
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        out() << text << '\n';
     };
     line(header, {});
     QStringList rule;

@@ -1,0 +1,190 @@
+// The erpdb tool, run as a separate program.
+#include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "erp/ErpDatabase.h"
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out, err;
+};
+
+Run erpdb(const QStringList &args, const QByteArray &input = {}, const QProcessEnvironment &env = {})
+{
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(QStringLiteral(EST11_BINARY_DIR "/bin/erpdb"), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class tst_Erpdb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void help();
+    void dual();
+    void companyList();
+    void divergenceQuery();
+    void statementsFromStandardInput();
+    void failures_data();
+    void failures();
+    void usersAndPasswords();
+    void clock();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+void tst_Erpdb::initTestCase()
+{
+    m_db = m_dir.filePath("demo.db");
+    const Run r =
+        erpdb({"create", m_db, "--receipts", "30", "--products", "2", "--boxes", "3", "--seed", "7"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.contains("Created"));
+    QVERIFY(!r.out.contains(erp::demoPassword()));
+}
+
+void tst_Erpdb::help()
+{
+    const Run r = erpdb({"--help"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.contains("Usage: erpdb"));
+    QCOMPARE(erpdb({}).status, 2);
+}
+
+void tst_Erpdb::dual()
+{
+    const Run r = erpdb({"sql", m_db, "select * from dual"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("DUMMY\n-----\nX\n(1 row)\n"));
+}
+
+void tst_Erpdb::companyList()
+{
+    const Run r =
+        erpdb({"sql", m_db,
+               "SELECT *\nFROM (\nSELECT CODIGO_EMPRESA,\nCODIGO_EMPRESA||' - '||RAZAO_SOCIAL RAZAO_SOCIAL,\n"
+               "'('||TO_CHAR(CODIGO_EMPRESA,'09')||') '||RAZAO_SOCIAL EMPRESA\nFROM VELDA_FIS.EMPRESA\n"
+               "WHERE VELDA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA) = 1\n)\nORDER BY EMPRESA"});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 + 3 + 1); // header, rule, three visible companies, count
+    QVERIFY(lines[2].contains("1 - Velda Alimentos Ltda"));
+    QVERIFY(lines[2].contains("( 01) Velda Alimentos Ltda"));
+    QVERIFY(!r.out.contains("Distribuidora Paraná")); // the hidden company
+    QCOMPARE(lines.last(), QStringLiteral("(3 rows)"));
+}
+
+void tst_Erpdb::divergenceQuery()
+{
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    const Run r =
+        erpdb({"sql", m_db, "--bind", "P_CODIGO_EMPRESA=1", "--bind", "P_ID_RECEPCAO_PRODUTO=1", "--bind",
+               "P_DATA_INICIAL=" + today, "--bind", "P_DATA_FINAL=" + today, "--bind", "PESO_AJUSTE=0.8",
+               "SELECT PPL.*,\nTO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, "
+               "'DD/MM/YYYY') P_PERIODO\nFROM TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO("
+               ":P_CODIGO_EMPRESA,\n:P_ID_RECEPCAO_PRODUTO,\n:P_DATA_INICIAL,\n:P_DATA_FINAL,\n0,\n"
+               ":PESO_AJUSTE)) PPL\nORDER BY PPL.NOTA_ENTRADA,\nPPL.SERIE,\nPPL.ID_RECEPCAO_PRODUTO,\n"
+               "PPL.CODIGO_MATERIAL"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.startsWith("ID_RECEPCAO_PRODUTO"));
+    QVERIFY(r.out.contains("DIFERENCA_PESO"));
+    QVERIFY(r.out.contains(today + QStringLiteral(" à ") + today));
+    QVERIFY(r.out.trimmed().endsWith("(2 rows)"));
+}
+
+void tst_Erpdb::statementsFromStandardInput()
+{
+    const Run r = erpdb({"sql", m_db}, "select 1 um from dual;\nBEGIN\n  VELDA.SET_NLS_PARAMETERS;\nEND;\n/\n"
+                                       "select count(*) n from velda_fis.empresa;\n");
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("UM\n--\n 1\n(1 row)\nOK\nN\n-\n4\n(1 row)\n"));
+}
+
+void tst_Erpdb::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown table") << QStringList{"sql", "DB", "select * from velda.nada"} << 1
+                                   << "ORA-00942: table or view does not exist";
+    QTest::newRow("wrong role password")
+        << QStringList{"sql", "DB", "SET ROLE VELDA_USER IDENTIFIED BY ERRADA"} << 1
+        << "ORA-01979: missing or invalid password for role 'VELDA_USER'";
+    QTest::newRow("unknown command") << QStringList{"drop", "DB"} << 2 << "unknown command";
+    QTest::newRow("missing database")
+        << QStringList{"sql", "/nonexistent/x.db", "select 1 from dual"} << 1 << "database not found";
+    QTest::newRow("existing database") << QStringList{"create", "DB"} << 1 << "já existe";
+    QTest::newRow("bad size") << QStringList{"create", "new.db", "--receipts", "many"} << 2
+                              << "not a whole number";
+}
+
+void tst_Erpdb::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    args.replaceInStrings(QRegularExpression("^DB$"), m_db);
+    const Run r = erpdb(args);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+void tst_Erpdb::usersAndPasswords()
+{
+    // The password travels on standard input and never shows.
+    Run r = erpdb({"add-user", m_db, "conferente", "--companies", "2"}, "Balanca#2026\n");
+    QCOMPARE(r.status, 0);
+    QVERIFY(!r.out.contains("Balanca#2026") && !r.err.contains("Balanca#2026"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("EST11_ERP_PASSWORD", "Balanca#2026");
+    r = erpdb(
+        {"sql", m_db, "--user", "conferente", "select user \"USER\" from dual",
+         "select codigo_empresa from velda_fis.empresa where velda.permissao_empresa(codigo_empresa) = 1"},
+        {}, env);
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.contains("CONFERENTE"));
+    QVERIFY(r.out.contains("\n2\n(1 row)"));
+
+    QCOMPARE(erpdb({"set-password", m_db, "conferente"}, "Outra#Senha1\n").status, 0);
+    r = erpdb({"sql", m_db, "--user", "conferente", "select 1 from dual"}, {}, env);
+    QCOMPARE(r.status, 1);
+    QVERIFY(r.err.contains("ORA-01017"));
+    QVERIFY(!r.err.contains("Balanca#2026"));
+
+    QCOMPARE(erpdb({"set-role-password", m_db}, "NOVAROLE2027\n").status, 0);
+    QCOMPARE(erpdb({"sql", m_db, "SET ROLE VELDA_USER IDENTIFIED BY NOVAROLE2027"}).status, 0);
+    QCOMPARE(erpdb({"set-password", m_db, "ninguem"}, "x\n").status, 1);
+}
+
+void tst_Erpdb::clock()
+{
+    QCOMPARE(erpdb({"set-clock", m_db, "-36000"}).status, 0);
+    const Run r = erpdb({"sql", m_db, "select to_char(sysdate, 'YYYY-MM-DD HH24') h from dual"});
+    QCOMPARE(r.status, 0);
+    const QDateTime expected = QDateTime::currentDateTime().addSecs(-36000);
+    QVERIFY2(r.out.contains(expected.toString("yyyy-MM-dd HH")) ||
+                 r.out.contains(expected.addSecs(-60).toString("yyyy-MM-dd HH")),
+             qPrintable(r.out));
+    QCOMPARE(erpdb({"set-clock", m_db, "soon"}).status, 2);
+}
+
+QTEST_GUILESS_MAIN(tst_Erpdb)
+#include "tst_erpdb.moc"
