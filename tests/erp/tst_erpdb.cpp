@@ -161,7 +161,7 @@ void tst_Erpdb::usersAndPasswords()
         {}, env);
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.contains("CONFERENTE"));
-    QVERIFY(r.out.contains("\n2\n(1 row)"));
+    QVERIFY(r.out.contains(QRegularExpression("\\n +2\\n\\(1 row\\)")));
 
     QCOMPARE(erpdb({"set-password", m_db, "conferente"}, "Outra#Senha1\n").status, 0);
     r = erpdb({"sql", m_db, "--user", "conferente", "select 1 from dual"}, {}, env);
