@@ -90,5 +90,6 @@ int main(int argc, char **argv)
     std::printf("  raw sqlite3:           %9.1f us\n", rawUs);
     std::printf("  QSqlQuery over driver: %9.1f us\n", driverUs);
     std::printf("  ratio driver/raw:      %9.2f\n", driverUs / rawUs);
+    std::printf("first (cold) run: raw %.1f us, driver %.1f us\n", rawTimes.front(), driverTimes.front());
     return 0;
 }

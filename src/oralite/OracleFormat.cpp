@@ -4,7 +4,9 @@
 
 #include <QList>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 namespace oralite {
@@ -120,7 +122,49 @@ bool isCanonicalDate(const QString &text)
     return isCanonicalDate(latin.constData(), 19);
 }
 
+namespace {
+
+// Making a local QDateTime asks the C library for the zone, which looks at the zone file every time.
+// Report columns repeat their dates a lot, so the most recent ones are remembered per thread.
+struct CachedDate
+{
+    char text[19] = {};
+    QDateTime value;
+};
+
+constexpr unsigned dateCacheSize = 1024;
+
+unsigned dateSlot(const char *t)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < 19; ++i)
+        h = (h ^ static_cast<unsigned char>(t[i])) * 16777619u;
+    return h % dateCacheSize;
+}
+
+QDateTime buildDate(const char *t, int length);
+
+} // namespace
+
 QDateTime parseStoredDate(const char *t, int length)
+{
+    if (length != 19)
+        return buildDate(t, length);
+    thread_local std::array<CachedDate, dateCacheSize> cache;
+    CachedDate &slot = cache[dateSlot(t)];
+    if (slot.value.isValid() && std::memcmp(slot.text, t, 19) == 0)
+        return slot.value;
+    QDateTime value = buildDate(t, length);
+    if (value.isValid()) {
+        std::memcpy(slot.text, t, 19);
+        slot.value = value;
+    }
+    return value;
+}
+
+namespace {
+
+QDateTime buildDate(const char *t, int length)
 {
     int hour = 0, minute = 0, second = 0;
     if (length == 19 && datePartShape(t) && timePartShape(t + 10)) {
@@ -136,6 +180,8 @@ QDateTime parseStoredDate(const char *t, int length)
         return {};
     return QDateTime(date, time);
 }
+
+} // namespace
 
 QDateTime parseStoredDate(const QString &text)
 {
