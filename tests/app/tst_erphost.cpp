@@ -1,0 +1,131 @@
+// End to end: the demo host run headless against a generated database, loading libest11.so with
+// dlopen. EST11_AUTOCLOSE_MS makes the host report and close every window it finds open.
+
+#include "erp/ErpDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_ErpHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void opensAndClosesTheReportWindow_data();
+    void opensAndClosesTheReportWindow();
+    void clockSkewShowsTheWarningInstead();
+    void firstRunCreatesTheDemoDatabase();
+    void badPasswordEndsWithTheServerError();
+    void badArguments();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList &arguments, const QProcessEnvironment &extra = {});
+
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+void tst_ErpHost::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_db = m_dir.filePath(QStringLiteral("erp.db"));
+    erp::DemoSize size;
+    size.receipts = 5;
+    erp::createDatabase(m_db, size);
+}
+
+tst_ErpHost::Run tst_ErpHost::run(const QStringList &arguments, const QProcessEnvironment &extra)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("EST11_AUTOCLOSE_MS"), QStringLiteral("200"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    environment.insert(extra);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(EST11_BINARY_DIR "/bin/erp-host"), arguments);
+    Run result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void tst_ErpHost::opensAndClosesTheReportWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("modal") << QStringList();
+    QTest::newRow("modeless, Spanish, company 2")
+        << QStringList{QStringLiteral("--modeless"), QStringLiteral("--language"), QStringLiteral("2"),
+                       QStringLiteral("--company"), QStringLiteral("2")};
+}
+
+void tst_ErpHost::opensAndClosesTheReportWindow()
+{
+    QFETCH(QStringList, arguments);
+    const Run result = run(QStringList{QStringLiteral("--db"), m_db} + arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(result.out.count(QStringLiteral("erp-host: window opened: ")), 1);
+    QVERIFY(result.out.contains(
+        QStringLiteral("erp-host: window opened: EST11 - Divergências da Recepção Física")));
+}
+
+void tst_ErpHost::clockSkewShowsTheWarningInstead()
+{
+    erp::setClockOffsetSeconds(m_db, 4 * 3600);
+    const Run result = run({QStringLiteral("--db"), m_db});
+    erp::setClockOffsetSeconds(m_db, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY(result.out.contains(QStringLiteral("erp-host: window opened: Warning")));
+    QVERIFY(!result.out.contains(QStringLiteral("EST11")));
+}
+
+void tst_ErpHost::firstRunCreatesTheDemoDatabase()
+{
+    const Run result = run({});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const QString created = m_dir.filePath(QStringLiteral("data/est11/erp.db"));
+    QVERIFY(result.out.contains(QStringLiteral("creating the demo database ") + created));
+    QVERIFY(QFileInfo::exists(created));
+    QVERIFY(result.out.contains(QStringLiteral("window opened: EST11 - Divergências da Recepção Física")));
+
+    const Run second = run({});
+    QVERIFY(!second.out.contains(QStringLiteral("creating")));
+}
+
+void tst_ErpHost::badPasswordEndsWithTheServerError()
+{
+    const QString password = QStringLiteral("not-the-password-42");
+    const Run result = run({QStringLiteral("--db"), m_db, QStringLiteral("--password"), password});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("ORA-01017")), qPrintable(result.err));
+    QVERIFY(!result.err.contains(password) && !result.out.contains(password));
+    QVERIFY(!result.out.contains(QStringLiteral("window opened")));
+}
+
+void tst_ErpHost::badArguments()
+{
+    Run result = run({QStringLiteral("--language"), QStringLiteral("4")});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.err.contains(QStringLiteral("--language must be 1, 2 or 3.")));
+
+    result = run({QStringLiteral("--help")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.contains(QStringLiteral("--modeless")));
+}
+
+QTEST_GUILESS_MAIN(tst_ErpHost)
+#include "tst_erphost.moc"
