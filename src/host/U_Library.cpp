@@ -154,6 +154,9 @@ namespace {
 // The load sequence runs when the library is loaded into a process that has its QApplication (the
 // host dlopen()s us after creating it). Loaded any earlier (linked into a program, before main), it
 // waits for the first export or an explicit est11::loadLibrary().
+// It runs among the library's static initialisers, in link order: what the singletons' constructors
+// reach must not rely on namespace-scope objects with dynamic initialisation (use function-local
+// statics instead).
 __attribute__((constructor)) void onLibraryLoad()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
