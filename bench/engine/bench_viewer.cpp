@@ -1,9 +1,14 @@
 // How long the preview takes to show the first page of a long report, and what paging, thumbnails and
-// a search over every page cost. Prints its figures; not run by ctest.
+// a search over every page cost: once for a grouped listing run through the engine (about 2,000 pages),
+// once for pages built in memory (the viewer's own share). Prints its figures; not run by ctest.
 //
-//   bench_viewer [pages]      (default 2000)
+//   bench_viewer [rows]      (default 70000 rows of the listing)
 
+#include "engine/DataPipeline.h"
 #include "engine/Document.h"
+#include "engine/Report.h"
+#include "engine/ReportDocument.h"
+#include "engine/Template.h"
 #include "engine/Viewer.h"
 
 #include <QApplication>
@@ -95,18 +100,58 @@ double ms(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
-} // namespace
+// A landscape listing grouped by receipt, with the preview aids of the divergence listing.
+const char *const kListing = R"({
+  "name": "rptBench", "pipeline": "rows",
+  "settings": {
+    "paper": {"code": 9, "width": 297000, "height": 210000}, "orientation": "landscape",
+    "margins": {"left": 6350, "top": 6350, "right": 6350, "bottom": 6350},
+    "outline": {"enabled": true, "visible": true},
+    "thumbnails": {"enabled": true, "visible": true, "deadSpace": 30},
+    "textSearch": {"enabled": true, "defaultText": "<FindText>"}
+  },
+  "bands": [
+    {"name": "bandHeader", "kind": "header", "height": 20000, "components": [
+      {"name": "lblTitulo", "kind": "label", "text": "Divergências da Recepção Física", "left": 0, "top": 2000, "width": 120000, "height": 6000, "font": {"size": 14, "bold": true}},
+      {"name": "lineHeader", "kind": "line", "position": "top", "left": 0, "top": 15000, "width": 284300, "height": 265, "parentWidth": true}
+    ]},
+    {"name": "bandDetail", "kind": "detail", "height": 4200, "components": [
+      {"name": "dbMaterial", "kind": "dbText", "field": "MATERIAL", "left": 0, "top": 300, "width": 20000, "height": 3500, "font": {"size": 7}, "align": "right"},
+      {"name": "dbNome", "kind": "dbText", "field": "NOME", "left": 22000, "top": 300, "width": 80000, "height": 3500, "font": {"size": 7}},
+      {"name": "dbQtde", "kind": "dbText", "field": "QTDE", "format": "#,0.00;-#,0.00", "left": 105000, "top": 300, "width": 30000, "height": 3500, "font": {"size": 7}, "align": "right"},
+      {"name": "dbPeso", "kind": "dbText", "field": "PESO", "format": "#,0.0000;-#,0.0000", "left": 140000, "top": 300, "width": 30000, "height": 3500, "font": {"size": 7}, "align": "right"},
+      {"name": "lineCol", "kind": "line", "position": "right", "left": 102000, "top": 0, "width": 794, "height": 4200, "parentHeight": true}
+    ]},
+    {"name": "bandSummary", "kind": "summary", "height": 8000, "components": [
+      {"name": "lblTotal", "kind": "label", "text": "Total Geral", "left": 0, "top": 1000, "width": 30000, "height": 4000, "font": {"size": 8, "bold": true}},
+      {"name": "calcTotal", "kind": "dbCalc", "calc": "sum", "field": "QTDE", "format": "#,0.00;-#,0.00", "left": 105000, "top": 1000, "width": 30000, "height": 4000, "font": {"size": 8, "bold": true}, "align": "right"}
+    ]},
+    {"name": "bandFooter", "kind": "footer", "height": 6000, "components": [
+      {"name": "lineFooter", "kind": "line", "position": "top", "left": 0, "top": 0, "width": 284300, "height": 265, "parentWidth": true},
+      {"name": "sysPages", "kind": "systemVariable", "variable": "pageNofM", "left": 250000, "top": 1000, "width": 34000, "height": 4000, "font": {"size": 7}, "align": "right"}
+    ]}
+  ],
+  "groups": [
+    {"name": "grpRecepcao", "breakField": "RECEPCAO", "keepTogether": true, "reprintHeader": true,
+     "header": {"name": "bandGroupHeader", "height": 7000, "components": [
+       {"name": "lblRecepcao", "kind": "label", "text": "Recepção:", "left": 0, "top": 1500, "width": 20000, "height": 4000, "font": {"size": 9, "bold": true}},
+       {"name": "dbRecepcao", "kind": "dbText", "field": "RECEPCAO", "left": 22000, "top": 1500, "width": 30000, "height": 4000, "font": {"size": 9, "bold": true}}
+     ]},
+     "footer": {"name": "bandGroupFooter", "height": 5000, "components": [
+       {"name": "calcGrupo", "kind": "dbCalc", "calc": "sum", "field": "QTDE", "resetGroup": "grpRecepcao", "format": "#,0.00;-#,0.00", "left": 105000, "top": 800, "width": 30000, "height": 3500, "font": {"size": 8, "bold": true}, "align": "right"}
+     ]}}
+  ]
+})";
 
-int main(int argc, char **argv)
+constexpr int kRowsPerReceipt = 25;
+
+// The preview's way: a viewer on the document, generation, then the first paint. Then paging, the
+// thumbnail pane and a search that runs through every page to the last.
+void measure(QTextStream &out, const char *label, Document &document)
 {
-    QApplication app(argc, argv);
-    const int pages = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
-    QTextStream out(stdout);
-
-    // What the preview window does: a viewer on the report, then generation, then the first paint.
+    out << "== " << label << "\n";
     QElapsedTimer total;
     total.start();
-    LongDocument document(pages);
     ReportViewer viewer;
     viewer.resize(1280, 900);
     viewer.setDocument(&document);
@@ -145,5 +190,38 @@ int main(int argc, char **argv)
     const bool found = viewer.findNext();
     out << "search through every page to the last: " << ms(phase) << " ms (found: " << found << ", page "
         << viewer.highlightPage() << ")\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const qint64 rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 70000;
+    QTextStream out(stdout);
+
+    Report report(ReportTemplate::fromJson(QByteArray(kListing), QStringLiteral("bench")));
+    MemoryPipeline pipeline({"RECEPCAO", "MATERIAL", "NOME", "QTDE", "PESO"}, rows,
+                            [](qint64 row, int column) -> QVariant {
+                                switch (column) {
+                                case 0:
+                                    return double(1000 + row / kRowsPerReceipt);
+                                case 1:
+                                    return double(row);
+                                case 2:
+                                    return QStringLiteral("Material de teste %1").arg(row % 977);
+                                case 3:
+                                    return (row % 113) * 1.25;
+                                default:
+                                    return (row % 71) * 0.0125 - 0.3;
+                                }
+                            });
+    report.setPipeline(QStringLiteral("rows"), &pipeline);
+    ReportDocument listing(report);
+    measure(out, "grouped listing through the engine", listing);
+
+    LongDocument inMemory(2000);
+    measure(out, "2,000 pages built in memory (the viewer's own share)", inMemory);
     return 0;
 }
