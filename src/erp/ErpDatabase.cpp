@@ -71,7 +71,11 @@ DemoInfo createDatabase(const QString &path, const DemoSize &size)
             execSql(admin.db(),
                     QStringLiteral("PRAGMA \"%1\".journal_mode = OFF; PRAGMA \"%1\".synchronous = OFF")
                         .arg(schema));
-        execSql(admin.db(), QStringLiteral("PRAGMA cache_size = -65536"));
+        // A cache large enough that the indexes of the big tables stay in memory while they grow.
+        for (const QString &schema : schemas)
+            execSql(admin.db(), QStringLiteral("PRAGMA \"%1\".cache_size = -%2")
+                                    .arg(schema)
+                                    .arg(schema == QLatin1String("VELDA_VEN") ? 524288 : 65536));
         createSchema(admin.db());
         info = fillDemoData(admin.db(), size);
         for (const QString &schema : schemas)
