@@ -61,6 +61,8 @@ public:
                 break;
             }
             t.text = m_s.mid(t.pos, m_i - t.pos);
+            if (t.type == Token::Type::Word)
+                t.upper = t.text.toUpper();
             out.tokens.append(t);
         }
         Token end;

@@ -26,14 +26,13 @@ struct Token
     Type type = Type::End;
     QString text;  // as written in the source
     QString value; // String and QuotedIdent: the content
+    QString upper; // Word: the text in upper case, for keyword tests
     int pos = 0;   // offset of the token in the source text
     bool spaceBefore = false;
     bool newlineBefore = false;
 
-    bool isWord(QLatin1StringView keyword) const
-    {
-        return type == Type::Word && text.compare(keyword, Qt::CaseInsensitive) == 0;
-    }
+    /// keyword in upper case
+    bool isWord(QLatin1StringView keyword) const { return type == Type::Word && upper == keyword; }
     bool isOp(QLatin1StringView op) const { return type == Type::Op && text == op; }
 };
 

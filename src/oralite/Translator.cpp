@@ -37,8 +37,7 @@ Translator::Translator(const RoutineCatalog &catalog)
 Translation Translator::translate(const QString &oracleSql) const
 {
     const int generation = m_catalog.generation();
-    const bool secret = carriesSecret(oracleSql);
-    if (!secret) {
+    {
         QMutexLocker lock(&m_cache->mutex);
         if (m_cache->generation != generation) {
             m_cache->entries.clear();
@@ -48,6 +47,7 @@ Translation Translator::translate(const QString &oracleSql) const
         if (it != m_cache->entries.constEnd())
             return *it;
     }
+    const bool secret = carriesSecret(oracleSql);
 
     Translation result;
     const Tokens tokens = tokenize(oracleSql);

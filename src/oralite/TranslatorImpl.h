@@ -75,8 +75,18 @@ private:
     bool isKeyword(int i) const;
     bool isSubquery(int open) const;
     bool isComparison(int i) const;
-    bool word(int i, const char *kw) const;
-    bool op(int i, const char *o) const;
+    template <qsizetype N> bool word(int i, const char (&kw)[N]) const
+    {
+        return i >= 0 && i < m_t.size() && m_t[i].isWord(QLatin1StringView(kw, N - 1));
+    }
+    template <qsizetype N> bool op(int i, const char (&o)[N]) const
+    {
+        return i >= 0 && i < m_t.size() && m_t[i].isOp(QLatin1StringView(o, N - 1));
+    }
+    bool word(int i, const char *kw) const
+    {
+        return i >= 0 && i < m_t.size() && m_t[i].isWord(QLatin1StringView(kw));
+    }
     int skip(int i) const;          // index after token i, jumping over a parenthesised group
     QString ident(int i) const;     // folded name of a Word/QuotedIdent token
     QString identText(int i) const; // its SQLite text

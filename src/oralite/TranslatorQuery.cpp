@@ -99,19 +99,9 @@ std::optional<QString> canonicalDate(const QString &text)
 
 // ---- helpers ---------------------------------------------------------------------------------
 
-bool StatementWriter::word(int i, const char *kw) const
-{
-    return i >= 0 && i < m_t.size() && m_t[i].isWord(QLatin1StringView(kw));
-}
-
-bool StatementWriter::op(int i, const char *o) const
-{
-    return i >= 0 && i < m_t.size() && m_t[i].isOp(QLatin1StringView(o));
-}
-
 bool StatementWriter::isKeyword(int i) const
 {
-    return m_t[i].type == Token::Type::Word && keywords().contains(m_t[i].text.toUpper());
+    return m_t[i].type == Token::Type::Word && keywords().contains(m_t[i].upper);
 }
 
 bool StatementWriter::isSubquery(int open) const
@@ -144,7 +134,7 @@ int StatementWriter::skip(int i) const
 QString StatementWriter::ident(int i) const
 {
     const Token &t = m_t[i];
-    return t.type == Token::Type::QuotedIdent ? t.value : t.text.toUpper();
+    return t.type == Token::Type::QuotedIdent ? t.value : t.upper;
 }
 
 QString StatementWriter::identText(int i) const
@@ -152,7 +142,7 @@ QString StatementWriter::identText(int i) const
     const Token &t = m_t[i];
     if (t.type == Token::Type::QuotedIdent)
         return quoteIdentifier(t.value);
-    const QString up = t.text.toUpper();
+    const QString &up = t.upper;
     // SQLite ends an unquoted name at '#' (and reads '$' its own way): keep such names whole.
     if (up.contains(QLatin1Char('#')) || up.contains(QLatin1Char('$')))
         return quoteIdentifier(up);

@@ -81,15 +81,17 @@ Pieces sqlitePieces(const QString &s)
             int j = i + 1;
             while (j < n && idChar(s.at(j)))
                 ++j;
-            if (j == i + 1 && c != u':') // a lone ':' (of ':=') is an illegal token to SQLite, not a parameter
+            if (j == i + 1 &&
+                c != u':') // a lone ':' (of ':=') is an illegal token to SQLite, not a parameter
                 p.valid = false;
             else if (j > i + 1)
                 p.binds.append(s.mid(i, j - i));
             i = j;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit())) {
             int j = i;
-            while (j < n && (idChar(s.at(j)) || s.at(j) == u'.' ||
-                             ((s.at(j) == u'+' || s.at(j) == u'-') && (s.at(j - 1) == u'e' || s.at(j - 1) == u'E'))))
+            while (j < n &&
+                   (idChar(s.at(j)) || s.at(j) == u'.' ||
+                    ((s.at(j) == u'+' || s.at(j) == u'-') && (s.at(j - 1) == u'e' || s.at(j - 1) == u'E'))))
                 ++j;
             i = j;
         } else if (idChar(c)) {
@@ -118,7 +120,8 @@ QStringList allowedForms(const QString &value)
 
 [[noreturn]] void failed(const char *what, const QString &in, const QString &out)
 {
-    std::fprintf(stderr, "%s\nINPUT:  %s\nOUTPUT: %s\n", what, in.toUtf8().constData(), out.toUtf8().constData());
+    std::fprintf(stderr, "%s\nINPUT:  %s\nOUTPUT: %s\n", what, in.toUtf8().constData(),
+                 out.toUtf8().constData());
     std::abort();
 }
 
@@ -126,7 +129,8 @@ const Translator &translator()
 {
     static const Translator t = [] {
         RoutineCatalog &c = RoutineCatalog::instance();
-        for (const char *name : {"VELDA.PKG_VELDA.GET_EMPRESA", "VELDA.PERMISSAO_EMPRESA", "VELDA.PKG_ERRO.MENSAGEM_ERRO"}) {
+        for (const char *name :
+             {"VELDA.PKG_VELDA.GET_EMPRESA", "VELDA.PERMISSAO_EMPRESA", "VELDA.PKG_ERRO.MENSAGEM_ERRO"}) {
             ScalarFunction f;
             f.name = QString::fromLatin1(name);
             c.add(f);
