@@ -2,7 +2,7 @@
 // a search over every page cost: once for a grouped listing run through the engine (about 2,000 pages),
 // once for pages built in memory (the viewer's own share). Prints its figures; not run by ctest.
 //
-//   bench_viewer [rows]      (default 70000 rows of the listing)
+//   bench_viewer [rows]      (default 50000 rows of the listing: about 2,000 pages)
 
 #include "engine/DataPipeline.h"
 #include "engine/Document.h"
@@ -198,7 +198,7 @@ void measure(QTextStream &out, const char *label, Document &document)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const qint64 rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 70000;
+    const qint64 rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 50000;
     QTextStream out(stdout);
 
     Report report(ReportTemplate::fromJson(QByteArray(kListing), QStringLiteral("bench")));

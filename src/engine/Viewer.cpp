@@ -335,7 +335,11 @@ void ReportViewer::onGenerated()
 
 void ReportViewer::onEngineStatus(const QString &text)
 {
-    setStatus(text);
+    // The engine clears its text when it is done; the page shown is the status then.
+    if (text.isEmpty())
+        updateStatus();
+    else
+        setStatus(text);
 }
 
 int ReportViewer::pageCount() const
