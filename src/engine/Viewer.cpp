@@ -30,6 +30,7 @@ namespace engine {
 namespace {
 
 constexpr int kPixmapCacheKb = 96 * 1024;
+constexpr qint64 kMaxCachedPagePixels = 4096 * 4096;
 constexpr int kDefaultLineIncrementPx = 20;
 constexpr int kLinesPerPageKey = 10;
 constexpr int kLinesPerWheelStep = 3;
@@ -108,21 +109,35 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(viewport());
         // Dead space in the button-shadow colour, the page in the window colour.
         painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
-        const QPixmap pixmap = m_viewer->pagePixmap();
-        if (pixmap.isNull())
+        const Page *page = m_viewer->m_page.get();
+        if (!page)
             return;
+        const double s = m_viewer->m_pxPerMm;
         const QPoint origin = contentOrigin() + QPoint(m_viewer->m_deadSpacePx, m_viewer->m_deadSpacePx);
-        const QSizeF logical = pixmap.deviceIndependentSize();
-        const QRect pageRect(origin, logical.toSize());
+        const QRect pageRect(origin,
+                             QSize(qCeil(page->mmSize.width() * s), qCeil(page->mmSize.height() * s)));
         painter.fillRect(pageRect.translated(3, 3), palette().color(QPalette::Shadow));
-        painter.drawPixmap(origin, pixmap);
+        const double dpr = devicePixelRatioF();
+        if (pageRect.width() * dpr * pageRect.height() * dpr <= double(kMaxCachedPagePixels)) {
+            painter.drawPixmap(origin, m_viewer->pagePixmap());
+        } else {
+            // A page this large at this zoom would take hundreds of megabytes as a picture: draw the
+            // visible part straight onto the screen instead.
+            painter.save();
+            painter.setClipRect(pageRect.intersected(event->rect()));
+            painter.fillRect(pageRect, palette().color(QPalette::Base));
+            painter.translate(origin);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            paintPage(painter, *page, s);
+            painter.restore();
+        }
         if (m_viewer->m_search.matchIndex >= 0 && m_viewer->m_search.pageIndex == m_viewer->m_pageIndex) {
-            const double s = m_viewer->m_pxPerMm;
             const QRectF &mm = m_viewer->m_highlightMm;
             const QRectF box(origin.x() + mm.x() * s, origin.y() + mm.y() * s, mm.width() * s,
                              mm.height() * s);

@@ -126,6 +126,7 @@ private slots:
     void pagingEmitsPageAndStatus();
     void statusReportsProgressThenPage();
     void scrollBarsFollowZoomAndGotoPage();
+    void largeZoomDrawsTheVisiblePart();
     void pagingKeys_data();
     void pagingKeys();
     void outlineClickJumpsToNode();
@@ -340,6 +341,18 @@ void tst_Viewer::scrollBarsFollowZoomAndGotoPage()
     QVERIFY(v.scrollRange(Qt::Horizontal) > v.clientExtent(Qt::Horizontal));
     v.setScrollPosition(Qt::Horizontal, 50);
     QCOMPARE(v.scrollPosition(Qt::Horizontal), 50);
+}
+
+void tst_Viewer::largeZoomDrawsTheVisiblePart()
+{
+    ReportViewer &v = *m_viewer;
+    m_doc->generate();
+    // At 1000% an A4 page is about 8,000 x 11,000 pixels: too large to keep as a picture.
+    v.setZoomPercentage(1000);
+    const QImage shot = areaOf(v)->viewport()->grab().toImage();
+    // 12 pixels inside the grey heading box that starts 10 mm from the page's corner.
+    const int at = v.deadSpace() + qRound(10 * v.pixelsPerMm()) + 12;
+    QCOMPARE(shot.pixelColor(QPoint(at, at) * shot.devicePixelRatio()).name(), QStringLiteral("#d7d7d7"));
 }
 
 void tst_Viewer::pagingKeys_data()
