@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
+#include <sys/resource.h>
 
 int main(int argc, char **argv)
 {
@@ -39,6 +39,13 @@ int main(int argc, char **argv)
     out << "time: " << QString::number(seconds, 'f', 1) << " s";
     if (seconds > 0)
         out << " (" << QString::number(boxes / seconds / 1000.0, 'f', 0) << " thousand boxes/s)";
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << "\nprocessor time: "
+        << QString::number(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+                           'f', 1)
+        << " s (user + system; the wall time above depends on the machine's load)";
     out << "\nsize on disk: " << QString::number(bytes / 1048576.0, 'f', 1) << " MiB\n";
     return 0;
 }
