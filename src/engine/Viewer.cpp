@@ -426,7 +426,12 @@ void ReportViewer::lastPage()
 
 void ReportViewer::gotoPage(int pageNo)
 {
+    const int before = m_pageIndex;
     showPageIndex(pageNo - 1);
+    // A number outside the report that leads back to the page shown still announces it, so a page box
+    // that holds the typed number shows the real one again.
+    if (m_pageIndex >= 0 && m_pageIndex == before && pageNo != m_pageIndex + 1)
+        emit pageChanged(m_pageIndex + 1);
 }
 
 QSizeF ReportViewer::pageSizeMm() const

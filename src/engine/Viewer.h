@@ -118,7 +118,8 @@ public:
     QWidget *pageArea() const;
 
 signals:
-    /// The page shown changed (1-based number), by any means.
+    /// The page shown changed (1-based number), by any means; also after gotoPage() with a number
+    /// outside the report that leaves the page shown as it was.
     void pageChanged(int pageNo);
     /// The status text changed: generation progress, then the page shown and the page count.
     void statusChanged(const QString &text);

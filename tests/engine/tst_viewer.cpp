@@ -243,6 +243,8 @@ void tst_Viewer::pagingEmitsPageAndStatus_data()
     QTest::newRow("go to a page past the end shows the last") << "g99" << 5 << QList<int>{5};
     QTest::newRow("go to page 0 shows the first") << "g3,g0" << 1 << QList<int>{3, 1};
     QTest::newRow("go to the page shown emits nothing") << "g1" << 1 << QList<int>{};
+    QTest::newRow("go past the end from the last page announces the last again")
+        << "l,g99" << 5 << QList<int>{5, 5};
 }
 
 void tst_Viewer::pagingEmitsPageAndStatus()
