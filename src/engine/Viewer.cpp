@@ -168,6 +168,15 @@ protected:
     // The wheel runs on from one page into the next, as the paging keys do.
     void wheelEvent(QWheelEvent *event) override
     {
+        if (event->modifiers() == Qt::ControlModifier) {
+            // Ctrl+wheel zooms in steps of 10%, from whatever the zoom setting gave.
+            const int step = event->angleDelta().y() > 0 ? 10 : event->angleDelta().y() < 0 ? -10 : 0;
+            if (step != 0)
+                m_viewer->setZoomPercentage(
+                    qBound(10, (m_viewer->effectivePercentage() / 10) * 10 + step, 400));
+            event->accept();
+            return;
+        }
         if (event->modifiers() != Qt::NoModifier) {
             QAbstractScrollArea::wheelEvent(event);
             return;
@@ -567,21 +576,22 @@ bool ReportViewer::handleKey(int key, Qt::KeyboardModifiers modifiers)
     const bool ctrlAlone = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
     QScrollBar *v = m_area->verticalScrollBar();
     QScrollBar *h = m_area->horizontalScrollBar();
-    const int bottom = qMax(0, scrollRange(Qt::Vertical) - clientExtent(Qt::Vertical));
+    // Measured when used: the page may change size on the way.
+    auto bottom = [this] { return qMax(0, scrollRange(Qt::Vertical) - clientExtent(Qt::Vertical)); };
     switch (key) {
     case Qt::Key_PageUp:
         if (v->value() <= 0) {
             // At the top of the first page there is nowhere to go; staying beats jumping to its bottom.
             if (m_pageIndex > 0) {
                 priorPage();
-                v->setValue(bottom);
+                v->setValue(bottom());
             }
         } else {
             v->setValue(v->value() - kLinesPerPageKey * v->singleStep());
         }
         return true;
     case Qt::Key_PageDown:
-        if (v->value() >= bottom) {
+        if (v->value() >= bottom()) {
             if (m_pageIndex + 1 < pageCount()) {
                 nextPage();
                 v->setValue(0);
@@ -600,7 +610,7 @@ bool ReportViewer::handleKey(int key, Qt::KeyboardModifiers modifiers)
         if (ctrlAlone)
             lastPage();
         else
-            v->setValue(bottom);
+            v->setValue(bottom());
         return true;
     case Qt::Key_Up:
         v->setValue(v->value() - v->singleStep());
