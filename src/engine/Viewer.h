@@ -26,7 +26,6 @@ namespace engine {
 class Document;
 class ViewerPageArea;
 class ViewerThumbnailModel;
-struct OutlineNode;
 
 /// The page viewer of a preview window: one page at a time in a scroll area with dead space around it,
 /// zoomed to the page's width, the whole page or a percentage; paging by buttons, keys, outline and
@@ -38,7 +37,9 @@ struct OutlineNode;
 ///
 /// The viewer shows a document once it is generated (it follows the document's generated() signal); it
 /// never generates the document itself. Only the page on screen is laid out and drawn; renderings are
-/// kept per page for the current zoom.
+/// kept per page for the current zoom. The paging and search functions let the engine's errors (a
+/// report event failing while a page is laid out) reach their caller; the viewer's own panes and keys
+/// hand them to the error handler.
 class ReportViewer : public QWidget
 {
     Q_OBJECT
