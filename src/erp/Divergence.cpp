@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QMap>
-#include <QSet>
 
 #include <cmath>
 
@@ -29,18 +28,26 @@ QString figure(double value, int decimals)
     return brazil.toString(value, 'f', decimals);
 }
 
-double argumentNumber(const QVariant &value, const char *name)
+// Numbers arrive as doubles; text is converted as Oracle converts it implicitly.
+double argumentNumber(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return 0;
-    bool ok = false;
-    const double n = value.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong ||
-        value.typeId() == QMetaType::Int)
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
         return value.toDouble();
+    default:
+        break;
+    }
+    bool ok = false;
+    const double n = value.toString().trimmed().toDouble(&ok);
     if (!ok)
         throw oralite::OraError(1722, QStringLiteral("invalid number"));
-    Q_UNUSED(name);
     return n;
 }
 
@@ -123,8 +130,8 @@ QList<Column> adjustmentColumns()
 
 QList<QVariantList> adjustmentRows(oralite::CallContext &context, const QVariantList &args)
 {
-    const double receipt = argumentNumber(args.value(0), "receipt");
-    const double tarePerBox = argumentNumber(args.value(1), "kg");
+    const double receipt = argumentNumber(args.value(0));
+    const double tarePerBox = argumentNumber(args.value(1));
     QMap<qint64, double> stored;
     Statement adj(context.db,
                   QStringLiteral("SELECT ID_ITEM_RECEPCAO_PRODUTO, TIPO_AJUSTE, SUM(PESO_AJUSTE) "
@@ -151,12 +158,12 @@ QList<QVariantList> adjustmentRows(oralite::CallContext &context, const QVariant
 QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariantList &args)
 {
     sqlite3 *db = context.db;
-    const double company = argumentNumber(args.value(0), "company");
-    const double receipt = argumentNumber(args.value(1), "receipt");
+    const double company = argumentNumber(args.value(0));
+    const double receipt = argumentNumber(args.value(1));
     const QDateTime start = argumentDate(args.value(2));
     const QDateTime end = argumentDate(args.value(3));
-    const int selection = int(argumentNumber(args.value(4), "selection"));
-    const double tarePerBox = argumentNumber(args.value(5), "kg");
+    const int selection = int(argumentNumber(args.value(4)));
+    const double tarePerBox = argumentNumber(args.value(5));
     if (selection < 0 || selection > 2)
         throw oralite::OraError(20002, QStringLiteral("Opção de linhas inválida: %1 (0 todas, 1 com "
                                                       "divergência, 2 sem divergência).")
