@@ -136,6 +136,7 @@ bool Result::prepare(const QString &query)
     } catch (const OraError &e) {
         return fail(e.message());
     }
+    m_isBlock = isBlock(query);
     const Translation translation = translator().translate(query);
     if (translation.error)
         return fail(translation.error->message());
@@ -218,6 +219,38 @@ bool Result::exec()
     } catch (const OraError &e) {
         return fail(e.message());
     }
+    // A block is one statement to Oracle: when it fails, what it did so far is undone.
+    const bool atomic = isAtomicBlock();
+    sqlite3 *db = m_connection->db();
+    if (atomic && sqlite3_exec(db, "SAVEPOINT oralite_block", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failSqlite(QStringLiteral("SAVEPOINT oralite_block"));
+    const bool ok = runStatements();
+    if (atomic) {
+        if (!ok)
+            sqlite3_exec(db, "ROLLBACK TO oralite_block", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE oralite_block", nullptr, nullptr, nullptr);
+    }
+    return ok;
+}
+
+bool Result::isAtomicBlock() const
+{
+    static const QRegularExpression transactionControl(
+        QStringLiteral("^\\s*(COMMIT|ROLLBACK|BEGIN|END|SAVEPOINT|RELEASE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    int count = 0;
+    for (const Statement &s : m_statements) {
+        if (s.translated.kind != TranslatedStatement::Kind::Sql)
+            continue;
+        if (transactionControl.match(s.translated.sql).hasMatch())
+            return false;
+        ++count;
+    }
+    return m_isBlock && count > 0;
+}
+
+bool Result::runStatements()
+{
     sqlite3 *db = m_connection->db();
     for (size_t i = 0; i < m_statements.size(); ++i) {
         Statement &s = m_statements[i];

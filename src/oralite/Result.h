@@ -55,6 +55,8 @@ private:
     };
 
     void finalizeAll();
+    bool isAtomicBlock() const;
+    bool runStatements();
     void closeCursor();
     bool fail(const QString &oracleText);
     bool failSqlite(const QString &sql);
@@ -76,6 +78,7 @@ private:
     std::deque<QVariantList> m_rows; // cached rows m_firstCached, m_firstCached + 1, ...
     int m_firstCached = 0;
     int m_rowsAffected = -1;
+    bool m_isBlock = false;
 };
 
 } // namespace oralite

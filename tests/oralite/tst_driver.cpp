@@ -66,6 +66,10 @@ void registerTestRoutines()
                        .arg(countRows(context.db, "SELECT COUNT(*) FROM VELDA.T_BLOCO"));
             context.session.values.insert(QStringLiteral("log"), log);
         }});
+    catalog.add(
+        Procedure{QStringLiteral("TESTE.PKG_TESTE.RECUSA"), 0, 0, [](CallContext &, const QVariantList &) {
+                      throw OraError(20002, QStringLiteral("Recepção já fechada"));
+                  }});
     catalog.add(TableFunction{
         QStringLiteral("TESTE.PKG_TESTE.PPL_PESOS"),
         1,
@@ -97,6 +101,7 @@ private slots:
     void dateComparisons();
     void namedBinding();
     void blockRunsInOrder();
+    void failedBlockUndoesItsWork();
     void setRole();
     void pipelinedFunctionWithOuterJoin();
     void sysdateIsOnePerStatement();
@@ -353,6 +358,23 @@ void tst_Driver::blockRunsInOrder()
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     QCOMPARE(session->values.value(QStringLiteral("log")).toStringList(),
              (QStringList{QStringLiteral("antes:3"), QStringLiteral("depois:2")}));
+}
+
+void tst_Driver::failedBlockUndoesItsWork()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("DELETE VELDA.T_BLOCO")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (1)")));
+    QVERIFY(!q.exec(QStringLiteral("BEGIN\n  DELETE VELDA.T_BLOCO;\n  TESTE.PKG_TESTE.RECUSA;\nEND;")));
+    QCOMPARE(q.lastError().databaseText(), QStringLiteral("ORA-20002: Recepção já fechada"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO")), QVariant(1.0));
+    // Inside the application's own transaction only the block is undone.
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (2)")));
+    QVERIFY(!q.exec(QStringLiteral("BEGIN DELETE VELDA.T_BLOCO; TESTE.PKG_TESTE.RECUSA; END;")));
+    QVERIFY(db.commit());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO")), QVariant(2.0));
 }
 
 void tst_Driver::setRole()
