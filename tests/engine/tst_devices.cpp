@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QTimer>
 
 using namespace engine;
 using namespace enginetest;
@@ -111,6 +113,92 @@ private slots:
         const PdfText pdf = renderToPdf(report, dir);
         QVERIFY(qAbs(pdf.pagesMm[0].width() - 297) < 0.5);
         QVERIFY(qAbs(pdf.pagesMm[0].height() - 210) < 0.5);
+    }
+
+    void imageFitsItsFrame_data()
+    {
+        // a 200 x 100 pixel picture at 96 dpi is 52.917 x 26.458 mm; its frame is 40 x 40 at (10, 5)
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QRectF>("mmExpected");
+        QTest::addColumn<bool>("clipped");
+        QTest::newRow("stretched, aspect not kept: fills the frame")
+            << QStringLiteral(R"("stretchImage":true,"keepAspect":false,"center":true)")
+            << QRectF(10, 5, 40, 40) << false;
+        QTest::newRow("stretched, aspect kept, centred")
+            << QStringLiteral(R"("stretchImage":true,"keepAspect":true,"center":true)")
+            << QRectF(10, 15, 40, 20) << false;
+        QTest::newRow("stretched, aspect kept, at the top left")
+            << QStringLiteral(R"("stretchImage":true,"keepAspect":true)") << QRectF(10, 5, 40, 20) << false;
+        QTest::newRow("natural size, centred and clipped to the frame")
+            << QStringLiteral(R"("center":true)") << QRectF(10 - 6.4583, 5 + 6.7708, 52.9167, 26.4583)
+            << true;
+    }
+
+    void imageFitsItsFrame()
+    {
+        QFETCH(QString, options);
+        QFETCH(QRectF, mmExpected);
+        QFETCH(bool, clipped);
+        const QString json =
+            QStringLiteral(R"({"settings":{"margins":{"left":0,"top":0,"right":0,"bottom":0}},
+            "bands":[{"kind":"detail","height":50000,"components":[
+            {"name":"imgLogo","kind":"image","left":10000,"top":5000,"width":40000,"height":40000,%1}]}]})")
+                .arg(options);
+        Report report(ReportTemplate::fromJson(json.toUtf8()));
+        QImage logo(200, 100, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        logo.setDotsPerMeterX(int(96 / 0.0254 + 0.5));
+        logo.setDotsPerMeterY(int(96 / 0.0254 + 0.5));
+        report.component(QStringLiteral("imgLogo")).setImage(logo);
+        ReportDocument document(report);
+        document.generate();
+        const auto page = document.page(0);
+        QCOMPARE(int(page->items.size()), 1);
+        const ImageItem &image = std::get<ImageItem>(page->items[0]);
+        QVERIFY2(qAbs(image.mm.x() - mmExpected.x()) < 0.01 && qAbs(image.mm.y() - mmExpected.y()) < 0.01 &&
+                     qAbs(image.mm.width() - mmExpected.width()) < 0.01 &&
+                     qAbs(image.mm.height() - mmExpected.height()) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(image.mm.x())
+                                .arg(image.mm.y())
+                                .arg(image.mm.width())
+                                .arg(image.mm.height())));
+        QCOMPARE(image.mmClip.isValid(), clipped);
+    }
+
+    void printDialogOffersWhatTheReportAllows_data()
+    {
+        QTest::addColumn<bool>("allowPrintToFile");
+        QTest::newRow("print to file allowed") << true;
+        QTest::newRow("print to file not allowed") << false;
+    }
+
+    void printDialogOffersWhatTheReportAllows()
+    {
+        QFETCH(bool, allowPrintToFile);
+        Report report(fixture(QStringLiteral("grouped.json")));
+        MemoryPipeline data(fields(), rows(120));
+        report.setPipeline(QStringLiteral("rows"), &data);
+        report.settings().allowPrintToFile = allowPrintToFile;
+        ReportDocument document(report);
+        bool seen = false, toFile = false, range = false;
+        int maxPage = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            range = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+            maxPage = dialog->maxPage();
+            dialog->reject();
+        });
+        // cancelling the dialog prints nothing
+        QVERIFY(!printDocument(document, nullptr, true));
+        QVERIFY(seen);
+        QCOMPARE(toFile, allowPrintToFile);
+        QVERIFY(range);
+        QCOMPARE(maxPage, document.pageCount());
     }
 
     void unwritableFileIsAnError()
