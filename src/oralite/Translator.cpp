@@ -356,7 +356,7 @@ void StatementWriter::blockStatement(int b, int e, QList<TranslatedStatement> &i
     // Procedures are SQLite functions of the connection; a call is a SELECT of it.
     Out o;
     o.add(QStringLiteral("SELECT"));
-    o.add(RoutineCatalog::flatName(names.join(QLatin1Char('.'))), Out::Sep::Space);
+    o.add(flatText(names.join(QLatin1Char('.'))), Out::Sep::Space);
     o.add(QStringLiteral("("));
     if (args)
         region(ce + 1, e - 1, o);

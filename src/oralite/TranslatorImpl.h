@@ -33,6 +33,10 @@ private:
 /// or nothing when the text is not such a date.
 std::optional<QString> canonicalDate(const QString &text);
 
+/// The SQLite name of a routine: its flat name, quoted when it holds more than letters, digits and '_'
+/// (SQLite would read "a#b" as a name and a parameter).
+QString flatText(const QString &qualifiedName);
+
 /// The rewriting of one statement (or block) held as tokens. Not shared between threads.
 class StatementWriter
 {

@@ -97,6 +97,16 @@ std::optional<QString> canonicalDate(const QString &text)
            t.toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString flatText(const QString &qualifiedName)
+{
+    const QString flat = RoutineCatalog::flatName(qualifiedName);
+    for (QChar c : flat) {
+        if (!(c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_')))
+            return quoteIdentifier(flat);
+    }
+    return flat;
+}
+
 // ---- helpers ---------------------------------------------------------------------------------
 
 bool StatementWriter::isKeyword(int i) const
@@ -580,7 +590,7 @@ void StatementWriter::chain(int b, int e, Out &o)
         const QString qualified = names.join(QLatin1Char('.'));
         const RoutineCatalog::Kind kind = m_catalog.kind(qualified);
         if (kind == RoutineCatalog::Kind::Function || kind == RoutineCatalog::Kind::Procedure) {
-            x.add(RoutineCatalog::flatName(qualified));
+            x.add(flatText(qualified));
             if (call)
                 args(x);
             else
@@ -651,7 +661,7 @@ bool StatementWriter::tableCollection(int b, int e, Out &o)
     if (m_catalog.kind(qualified) != RoutineCatalog::Kind::Table)
         return false;
     Out x;
-    x.add(RoutineCatalog::flatName(qualified));
+    x.add(flatText(qualified));
     x.add(QStringLiteral("("));
     region(ce + 1, m_match[ce], x);
     x.add(QStringLiteral(")"));

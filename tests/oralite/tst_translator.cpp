@@ -335,6 +335,8 @@ void tst_Translator::blocks_data()
         << "begin\n  null;\n  update t set a = 'x;y' where b = '';\n  velda.pkg_velda.set_empresa(1);\nend "
            "blk;\n/"
         << QStringList{"UPDATE T SET A = 'x;y' WHERE B = NULL", "SELECT velda__pkg_velda__set_empresa(1)"};
+    QTest::newRow("a routine name SQLite would split is quoted")
+        << "BEGIN velda.pkg#x(:a); END;" << QStringList{"SELECT \"velda__pkg#x\"(:a)"};
     QTest::newRow("only NULL") << "BEGIN NULL; END;" << QStringList{};
 }
 
