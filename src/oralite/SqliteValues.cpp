@@ -234,6 +234,20 @@ QString oracleMessage(const QString &message, const QString &sql)
     }
     if (message.startsWith(QLatin1String("SELECTs to the left and right of")))
         return QStringLiteral("ORA-01789: query block has incorrect number of result columns");
+    if (message.startsWith(QLatin1String("datatype mismatch")))
+        return QStringLiteral("ORA-00932: inconsistent datatypes");
+    static const QRegularExpression valueCount(QStringLiteral(
+        "(\\d+) values for (\\d+) columns|has (\\d+) columns but (\\d+) values were supplied"));
+    if (const auto m = valueCount.match(message); m.hasMatch()) {
+        const int values = m.captured(1).isEmpty() ? m.captured(4).toInt() : m.captured(1).toInt();
+        const int columns = m.captured(1).isEmpty() ? m.captured(3).toInt() : m.captured(2).toInt();
+        return values > columns ? QStringLiteral("ORA-00913: too many values")
+                                : QStringLiteral("ORA-00947: not enough values");
+    }
+    if (message.startsWith(QLatin1String("sub-select returns")))
+        return QStringLiteral("ORA-00913: too many values");
+    if (message.contains(QLatin1String("ORDER BY term out of range")))
+        return QStringLiteral("ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
     if (message.startsWith(QLatin1String("unable to open database")))
         return QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified");
     // Anything else keeps SQLite's words inside Oracle's internal-error form, so nothing is lost.

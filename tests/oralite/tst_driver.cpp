@@ -454,6 +454,8 @@ void tst_Driver::errors_data()
                                        << "ORA-00001: unique constraint ...";
     QTest::newRow("not null") << "INSERT INTO VELDA_FIS.T_TIPOS (U) VALUES ('b')"
                               << "ORA-01400: cannot insert NULL into ...";
+    QTest::newRow("too many values") << "INSERT INTO VELDA.T_BLOCO (ID) VALUES (1, 2)"
+                                     << "ORA-00913: too many values";
     QTest::newRow("unknown statement") << "FROBNICATE THE DATABASE"
                                        << "ORA-00900: invalid SQL statement";
 }
