@@ -30,6 +30,10 @@ public:
         Tokens out;
         bool space = false;
         bool newline = false;
+        if (m_s.contains(QChar(0))) { // SQLite would end the text there, also inside a literal
+            out.error = OraError(911, QStringLiteral("invalid character"));
+            m_i = m_n;
+        }
         while (m_i < m_n) {
             const QChar c = m_s.at(m_i);
             if (c.isSpace()) {

@@ -113,7 +113,7 @@ void StatementWriter::translateAll(Translation &result)
         block(0, end, result.statements);
     } else {
         // One statement per call, as Oracle takes it: a ';' would hide a second statement from view.
-        for (int k = 0; k < end; k = skip(k)) {
+        for (int k = 0; k < end; ++k) {
             if (op(k, ";")) {
                 fail(911, QStringLiteral("invalid character"));
                 break;
@@ -296,6 +296,13 @@ void StatementWriter::block(int b, int e, QList<TranslatedStatement> &into)
 
 void StatementWriter::blockStatement(int b, int e, QList<TranslatedStatement> &into)
 {
+    for (int k = b; k < e; ++k) {
+        if (op(k, ";")) { // inside parentheses: never a statement of its own
+            plsError(k, QStringLiteral("PLS-00103: Encountered the symbol \";\" when expecting one of the "
+                                       "following:\n\n   )"));
+            return;
+        }
+    }
     if (word(b, "NULL") && e == b + 1)
         return;
     if (word(b, "DELETE") || word(b, "UPDATE") || word(b, "INSERT") || word(b, "MERGE") ||

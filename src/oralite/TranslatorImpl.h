@@ -104,6 +104,7 @@ private:
     QVector<int> m_match; // index of the matching parenthesis, or -1
     std::optional<OraError> m_error;
     bool m_dropMarks = false;
+    int m_depth = 0;
 };
 
 } // namespace oralite::translation

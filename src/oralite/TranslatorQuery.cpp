@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace oralite::translation {
 
@@ -295,6 +296,16 @@ bool StatementWriter::textValued(int b, int e) const
 
 void StatementWriter::region(int b, int e, Out &o, bool inList)
 {
+    // Nesting is recursion here: refuse what would exhaust the stack of the host's thread.
+    constexpr int maxDepth = 200;
+    if (m_error)
+        return;
+    if (m_depth >= maxDepth) {
+        fail(3001, QStringLiteral("unimplemented feature"));
+        return;
+    }
+    ++m_depth;
+    const auto leave = qScopeGuard([this] { --m_depth; });
     struct Item
     {
         int b, e;

@@ -285,6 +285,14 @@ void tst_Translator::errors_data()
                                           << "ORA-00911: invalid character";
     QTest::newRow("a second statement") << "select 1 from dual; delete t"
                                         << "ORA-00911: invalid character";
+    QTest::newRow("a semicolon inside parentheses") << "select (1; delete t) from dual"
+                                                    << "ORA-00911: invalid character";
+    QTest::newRow("a NUL character, also inside a literal")
+        << QStringLiteral("select 'a") + QChar(0) + "' from dual"
+        << "ORA-00911: invalid character";
+    QTest::newRow("nesting deeper than the translator recurses")
+        << "select " + QString(500, QLatin1Char('(')) + "1" + QString(500, QLatin1Char(')')) + " from dual"
+        << "ORA-03001: unimplemented feature";
     QTest::newRow("missing right parenthesis") << "select (1 from dual"
                                                << "ORA-00907: missing right parenthesis";
     QTest::newRow("empty text") << "  -- nothing\n"
