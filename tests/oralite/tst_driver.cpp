@@ -456,6 +456,14 @@ void tst_Driver::errors_data()
                               << "ORA-01400: cannot insert NULL into ...";
     QTest::newRow("too many values") << "INSERT INTO VELDA.T_BLOCO (ID) VALUES (1, 2)"
                                      << "ORA-00913: too many values";
+    QTest::newRow("day out of range") << "SELECT TO_DATE('32/12/2026', 'DD/MM/YYYY') FROM DUAL"
+                                      << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("text that is no date") << "SELECT TO_DATE('amanhã', 'DD/MM/YYYY') FROM DUAL"
+                                          << "ORA-01861: literal does not match format string";
+    QTest::newRow("text that is no number") << "SELECT TO_NUMBER('abc') FROM DUAL"
+                                            << "ORA-01722: invalid number";
+    QTest::newRow("unknown number format") << "SELECT TO_CHAR(5, 'XYZ') FROM DUAL"
+                                           << "ORA-01481: invalid number format model";
     QTest::newRow("unknown statement") << "FROBNICATE THE DATABASE"
                                        << "ORA-00900: invalid SQL statement";
 }
