@@ -1,11 +1,15 @@
 #include "engine/ReportDocument.h"
 
+#include "engine/Logging.h"
 #include "engine/Paginator.h"
 #include "engine/Report.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace engine {
+
+Q_LOGGING_CATEGORY(lcEngine, "est11.engine", QtWarningMsg)
 
 ReportDocument::ReportDocument(Report &report, QObject *parent)
     : Document(parent), m_report(report), m_paginator(std::make_unique<Paginator>(report))
@@ -18,6 +22,8 @@ void ReportDocument::generate()
 {
     m_generated = false;
     m_cache.clear();
+    QElapsedTimer timer;
+    timer.start();
     if (m_report.beforePrint)
         m_report.beforePrint();
     const QString counting = QCoreApplication::translate("engine::Report", "Gerando página %1");
@@ -26,6 +32,8 @@ void ReportDocument::generate()
             emit statusChanged(counting.arg(pages));
     });
     m_generated = true;
+    qCDebug(lcEngine) << m_report.definition().name << "paginated:" << count << "pages in" << timer.elapsed()
+                      << "ms";
     emit statusChanged(QString());
     emit pageCountChanged(count);
     emit generated();

@@ -13,6 +13,35 @@
 // A report template compiled once into plain structures: what a template file (JSON) holds, with
 // lengths converted from thousandths of a millimetre to millimetres. Nothing here is parsed again
 // while pages are produced.
+//
+// The file (lengths in thousandths of a millimetre, font sizes in points, names as the layout has them):
+//   { "name", "pipeline",
+//     "settings": { "paper": {"code", "width", "height"}, "orientation": "portrait|landscape",
+//                   "margins": {"left", "top", "right", "bottom"}, "documentName", "printerName", "bin",
+//                   "duplex", "autoStop", "deviceType": "Screen|Printer|PDFFile", "allowPrintToFile",
+//                   "allowPrintToArchive", "defaultFileDevice", "emailFormat", "archiveFileName",
+//                   "textFileName", "showPrintDialog", "cachePages",
+//                   "outline": {"enabled", "visible"}, "thumbnails": {"enabled", "visible", "deadSpace"},
+//                   "textSearch": {"enabled", "defaultText"},
+//                   "pdf": {"embedFontsAsSubset", "encrypt", "imageCompression"} },
+//     "bands": [ { "name", "kind": "title|header|detail|footer|summary|columnHeader|columnFooter",
+//                  "height", "visible", "components": [ ... ] } ],
+//     "groups": [ { "name", "breakField", "keepTogether", "reprintHeader", "outline", "newPage",
+//                   "header": {band}, "footer": {band} } ],          (outermost group first)
+//     "columns": { "count", "width", "lefts": [...] } }               (child subreports)
+//   component: { "name", "kind":
+//   "label|dbText|dbMemo|dbCalc|variable|systemVariable|image|line|shape|subReport",
+//                "left", "top", "width", "height", "text", "field", "pipeline" (another pipeline than the
+//                band's report), "format", "font": {"name", "size", "bold", "italic", "underline"},
+//                "color", "align": "left|right|center|justify", "autoSize" (labels default true),
+//                "visible", "stretch", "anchor": "bottom", "tag",
+//                dbCalc: "calc": "sum|average|count|minimum|maximum", "resetGroup";
+//                systemVariable: "variable":
+//                "printDate|printDateTime|printTime|pageNumber|pageCount|pageNofM"; line: "position":
+//                "top|bottom|left|right", "weight" (points), "parentWidth", "parentHeight"; shape: "fill",
+//                "filled", "outlineWeight"; image: "stretchImage", "keepAspect", "center", "imageBase64";
+//                variable: "dataType": "extended|integer|string|date"; subReport: "report": { a report
+//                object: "pipeline", "columns", "bands" } }
 
 namespace engine {
 
