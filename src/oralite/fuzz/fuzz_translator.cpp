@@ -190,9 +190,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QMap<QString, int> pool;
     for (const QString &l : inLiterals)
         ++pool[l];
+    // literals that came out unchanged first, then those that became canonical dates
+    QStringList changed;
     for (const QString &o : outLiterals) {
         if (o.isEmpty())
             failed("an empty literal survived (Oracle reads it as NULL)", in, out);
+        if (pool.value(o) > 0)
+            --pool[o];
+        else
+            changed.append(o);
+    }
+    for (const QString &o : changed) {
         bool found = false;
         for (auto it = pool.begin(); it != pool.end() && !found; ++it) {
             if (it.value() > 0 && allowedForms(it.key()).contains(o)) {
