@@ -143,7 +143,9 @@ bool Result::prepare(const QString &query)
     for (const TranslatedStatement &translated : translation.statements) {
         Statement s{translated, nullptr};
         if (translated.kind == TranslatedStatement::Kind::Sql) {
-            qCDebug(lcOralite).noquote() << "prepare:" << translated.sql;
+            // A text naming a password ("IDENTIFIED BY") is never logged.
+            if (!translated.sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
+                qCDebug(lcOralite).noquote() << "prepare:" << translated.sql;
             const QByteArray sql = translated.sql.toUtf8();
             if (sqlite3_prepare_v2(m_connection->db(), sql.constData(), int(sql.size()), &s.handle,
                                    nullptr) != SQLITE_OK) {

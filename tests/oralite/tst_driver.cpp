@@ -4,6 +4,8 @@
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -377,8 +379,21 @@ void tst_Driver::failedBlockUndoesItsWork()
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO")), QVariant(2.0));
 }
 
+namespace {
+QStringList g_logged;
+}
+
 void tst_Driver::setRole()
 {
+    // The driver's debug log is on and collected: no password may show in it.
+    g_logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("est11.oralite*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { g_logged << message; });
+    auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("est11.oralite*.debug=false"));
+    });
     QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
     SessionState *session = sessionState(db.driver()->handle().value<void *>());
     QSqlQuery q(db);
@@ -390,6 +405,12 @@ void tst_Driver::setRole()
     QVERIFY2(q.exec(QStringLiteral("SET ROLE R_TESTE IDENTIFIED BY ") + rolePassword),
              qPrintable(q.lastError().text()));
     QVERIFY(session->enabledRoles.contains(QLatin1String("R_TESTE")));
+    QVERIFY(q.exec(QStringLiteral("SELECT 1 FROM DUAL")));
+    QVERIFY(!g_logged.isEmpty()); // the log was on
+    for (const QString &line : std::as_const(g_logged)) {
+        QVERIFY2(!line.contains(rolePassword) && !line.contains(QLatin1String("ERRADA")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive), qPrintable(line));
+    }
 }
 
 void tst_Driver::pipelinedFunctionWithOuterJoin()
