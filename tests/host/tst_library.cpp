@@ -60,6 +60,7 @@ private slots:
     void clockGate_data();
     void clockGate();
     void modelessSkipsTheClockGate();
+    void serverTimeFailureReachesTheCaller();
     void libExitTwice(); // last: it frees the singletons
 
 private:
@@ -360,6 +361,21 @@ void tst_Library::modelessSkipsTheClockGate()
     windows.first()->close();
     QCOMPARE(reportWindows().size(), 1);
     delete windows.first();
+}
+
+void tst_Library::serverTimeFailureReachesTheCaller()
+{
+    db::Database *database = DataModule_Library->Database1;
+    database->close();
+    database->setParams({QStringLiteral("SERVER NAME=/nonexistent/erp.db")});
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, Ex_F_RDivergenciaRecepcaoFisicaPeso(nullptr, 1));
+    QVERIFY(m_boxes.isEmpty());
+    // The window of the call is neither shown nor destroyed; the application object keeps it.
+    const QList<QWidget *> windows = reportWindows();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(!windows.first()->isVisible());
+    delete windows.first();
+    DBSync(nullptr, m_erp->handle(), nullptr);
 }
 
 void tst_Library::libExitTwice()
