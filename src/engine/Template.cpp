@@ -134,7 +134,9 @@ public:
                                                                     {"centre", Alignment::Center},
                                                                     {"justify", Alignment::Justify}};
         c.alignment = choice(o, "align", aligns, Alignment::Left);
-        c.autoSize = o.value(QLatin1String("autoSize")).toBool(c.kind == ComponentKind::Label);
+        // Labels and system variables (page numbers, dates) size themselves to their text by default.
+        c.autoSize = o.value(QLatin1String("autoSize"))
+                         .toBool(c.kind == ComponentKind::Label || c.kind == ComponentKind::SystemVariable);
         c.visible = o.value(QLatin1String("visible")).toBool(true);
         c.stretch = o.value(QLatin1String("stretch")).toBool(c.kind == ComponentKind::SubReport);
         c.anchorBottom = o.value(QLatin1String("anchor")).toString() == QLatin1String("bottom");

@@ -33,7 +33,7 @@
 //   "label|dbText|dbMemo|dbCalc|variable|systemVariable|image|line|shape|subReport",
 //                "left", "top", "width", "height", "text", "field", "pipeline" (another pipeline than the
 //                band's report), "format", "font": {"name", "size", "bold", "italic", "underline"},
-//                "color", "align": "left|right|center|justify", "autoSize" (labels default true),
+//                "color", "align": "left|right|center|justify", "autoSize" (labels and system variables default true),
 //                "visible", "stretch", "anchor": "bottom", "tag",
 //                dbCalc: "calc": "sum|average|count|minimum|maximum", "resetGroup";
 //                systemVariable: "variable":
