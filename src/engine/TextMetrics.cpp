@@ -2,6 +2,7 @@
 
 #include "engine/PagePainter.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -67,6 +68,12 @@ TextMetrics::~TextMetrics() = default;
 TextMetrics &TextMetrics::instance()
 {
     static TextMetrics metrics;
+    static const bool cleanup = [] {
+        // Font metrics must go while the application (and its font database) still exists.
+        qAddPostRoutine([] { metrics.m_fonts.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
     return metrics;
 }
 
