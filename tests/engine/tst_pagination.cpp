@@ -165,6 +165,33 @@ private slots:
         QCOMPARE(pagesWith(document, QStringLiteral("Parafuso")), (QList<int>{0, 1}));
     }
 
+    void titleOnceHeaderAndFooterOnEveryPage()
+    {
+        Report report(ReportTemplate::fromJson(R"({"pipeline":"rows",
+            "settings":{"margins":{"left":10000,"top":10000,"right":10000,"bottom":10000}},
+            "bands":[
+             {"kind":"title","height":10000,"components":[{"kind":"label","text":"Titulo","top":0}]},
+             {"kind":"header","height":10000,"components":[{"kind":"label","text":"Cabecalho","top":0}]},
+             {"kind":"detail","height":5000,"components":[{"kind":"dbText","field":"N","top":0,"width":20000}]},
+             {"kind":"summary","height":5000,"components":[{"kind":"label","text":"Fim","top":0}]},
+             {"kind":"footer","height":10000,"components":[{"kind":"systemVariable","variable":"pageNumber","top":0}]}]})"));
+        std::vector<MemoryPipeline::Row> data;
+        for (int i = 1; i <= 100; ++i)
+            data.push_back({QStringLiteral("row%1").arg(i)});
+        MemoryPipeline rows({QStringLiteral("N")}, data);
+        report.setPipeline(QStringLiteral("rows"), &rows);
+        ReportDocument document(report);
+        document.generate();
+        // body: 297 - 20 (margins) - 10 (header) - 10 (footer) = 257 mm; the title takes 10 of page 1
+        QCOMPARE(document.pageCount(), 3);
+        QCOMPARE(pagesWith(document, QStringLiteral("Titulo")), QList<int>{0});
+        QCOMPARE(pagesWith(document, QStringLiteral("Cabecalho")), (QList<int>{0, 1, 2}));
+        QCOMPARE(pagesWith(document, QStringLiteral("3")), QList<int>{2});
+        QCOMPARE(pagesWith(document, QStringLiteral("row49")), QList<int>{0});
+        QCOMPARE(pagesWith(document, QStringLiteral("row50")), QList<int>{1});
+        QCOMPARE(pagesWith(document, QStringLiteral("Fim")), QList<int>{2});
+    }
+
     void emptyPipelineGivesOneBlankPage()
     {
         Report report(fixture(QStringLiteral("grouped.json")));
