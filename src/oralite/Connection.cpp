@@ -84,6 +84,9 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     connection->m_db = db;
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
+        // "X" is a name in Oracle, never a string: a missing column must fail, not become a constant.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         connection->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         connection->execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         connection->execute(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -459,6 +459,11 @@ void tst_Driver::errors_data()
                                    << "ORA-00942: table or view does not exist";
     QTest::newRow("missing column") << "SELECT COLUNA_X FROM DUAL"
                                     << "ORA-00904: \"COLUNA_X\": invalid identifier";
+    QTest::newRow("missing column written quoted, in ORDER BY") << "SELECT DUMMY FROM DUAL ORDER BY \"X\""
+                                                                << "ORA-00904: \"X\": invalid identifier";
+    QTest::newRow("missing column written quoted, in a lookup filter")
+        << "SELECT * FROM (SELECT DUMMY FROM DUAL) WHERE Upper(\"X\") LIKE '%a%'"
+        << "ORA-00904: \"X\": invalid identifier";
     QTest::newRow("missing function") << "SELECT NAO_EXISTE_FN(1) FROM DUAL"
                                       << "ORA-00904: \"NAO_EXISTE_FN\": invalid identifier";
     QTest::newRow("missing procedure in a block")
