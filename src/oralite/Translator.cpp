@@ -286,7 +286,9 @@ void StatementWriter::block(int b, int e, QList<TranslatedStatement> &into)
                          expectStatement);
             return;
         }
+        m_blockStatement = k;
         blockStatement(k, s, into);
+        m_blockStatement = -1;
         if (m_error)
             return;
         ++count;

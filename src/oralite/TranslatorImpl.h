@@ -79,6 +79,7 @@ private:
     bool isKeyword(int i) const;
     bool isSubquery(int open) const;
     bool isComparison(int i) const;
+    bool callPosition(int i) const;
     template <qsizetype N> bool word(int i, const char (&kw)[N]) const
     {
         return i >= 0 && i < m_t.size() && m_t[i].isWord(QLatin1StringView(kw, N - 1));
@@ -97,6 +98,7 @@ private:
     QString lineColumn(int i) const;
     void fail(int code, const QString &text);
     void plsError(int i, const QString &pls);
+    void unknownRoutine(int i, const QStringList &names);
 
     const QList<Token> &m_t;
     const QString &m_source;
@@ -105,6 +107,7 @@ private:
     std::optional<OraError> m_error;
     bool m_dropMarks = false;
     int m_depth = 0;
+    int m_blockStatement = -1; // first token of the block statement being written, or -1
 };
 
 } // namespace oralite::translation

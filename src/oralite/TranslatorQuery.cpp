@@ -160,6 +160,47 @@ QString StatementWriter::identText(int i) const
     return up;
 }
 
+// Whether a name starting at i stands where only an expression can (after an operator, '(' or
+// ',', or a keyword that an expression follows), so that "name(" there is a call and never the
+// column list of a table (INSERT INTO t (...), CREATE TABLE t (...), REFERENCES t (...)).
+bool StatementWriter::callPosition(int i) const
+{
+    if (i == 0)
+        return false;
+    const Token &t = m_t[i - 1];
+    if (t.type == Token::Type::Op)
+        return !t.isOp(QLatin1StringView(")")) && !t.isOp(QLatin1StringView("."));
+    static const QSet<QString> before = [] {
+        QSet<QString> s;
+        for (const char *w : {"SELECT", "WHERE", "AND", "OR", "NOT", "WHEN", "THEN", "ELSE", "CASE", "HAVING",
+                              "BY", "DISTINCT", "UNIQUE", "ALL", "LIKE", "BETWEEN", "ESCAPE", "PRIOR"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return t.type == Token::Type::Word && before.contains(t.upper);
+}
+
+void StatementWriter::unknownRoutine(int i, const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted.append(QLatin1Char('"') + n + QLatin1Char('"'));
+    const QString text = QStringLiteral("%1: invalid identifier").arg(quoted.join(QLatin1Char('.')));
+    if (m_blockStatement < 0) {
+        fail(904, text);
+        return;
+    }
+    // inside a block nothing runs: the block fails to compile, as PL/SQL reports it
+    const int s = m_blockStatement;
+    if (word(s, "DELETE") || word(s, "UPDATE") || word(s, "INSERT") || word(s, "MERGE"))
+        fail(6550, QStringLiteral("%1\nPL/SQL: ORA-00904: %2\nORA-06550: %3\nPL/SQL: SQL Statement ignored")
+                       .arg(lineColumn(i), text, lineColumn(s)));
+    else
+        fail(6550, QStringLiteral("%1\nPLS-00201: identifier '%2' must be declared\nORA-06550: %1\n"
+                                  "PL/SQL: Statement ignored")
+                       .arg(lineColumn(i), names.join(QLatin1Char('.'))));
+}
+
 void StatementWriter::fail(int code, const QString &text)
 {
     if (!m_error)
@@ -608,6 +649,12 @@ void StatementWriter::chain(int b, int e, Out &o)
                 x.add(QStringLiteral("()"));
             done = true;
         }
+    }
+    if (!done && call && parts.size() >= 2 && !star && callPosition(b) &&
+        m_catalog.kind(names.join(QLatin1Char('.'))) == RoutineCatalog::Kind::None) {
+        // SQLite would read the dotted name as a syntax error; Oracle names what it cannot find.
+        unknownRoutine(b, names);
+        return;
     }
     if (!done) {
         int first = 0;

@@ -474,6 +474,13 @@ void tst_Driver::errors_data()
         << "BEGIN\n  DELETE VELDA.NAO_EXISTE;\nEND;"
         << "ORA-06550: line 2, column 3:\nPL/SQL: ORA-00942: table or view does not exist\n"
            "ORA-06550: line 2, column 3:\nPL/SQL: SQL Statement ignored";
+    QTest::newRow("missing package function")
+        << "select velda.pkg_nada.funcao(1) from dual"
+        << "ORA-00904: \"VELDA\".\"PKG_NADA\".\"FUNCAO\": invalid identifier";
+    QTest::newRow("missing package function in a block's DML")
+        << "BEGIN\n  UPDATE VELDA.T_BLOCO SET ID = velda.pkg_nada.funcao(1);\nEND;"
+        << "ORA-06550: line 2, column 33:\nPL/SQL: ORA-00904: \"VELDA\".\"PKG_NADA\".\"FUNCAO\": invalid "
+           "identifier\nORA-06550: line 2, column 3:\nPL/SQL: SQL Statement ignored";
     QTest::newRow("routine error unchanged") << "SELECT TESTE.FALHA(1) FROM DUAL"
                                              << "ORA-20001: Empresa inválida";
     QTest::newRow("unique constraint") << "INSERT INTO VELDA_FIS.T_TIPOS (K, U) VALUES (1, 'a')"

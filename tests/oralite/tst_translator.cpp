@@ -144,8 +144,12 @@ void tst_Translator::rewrites_data()
     QTest::newRow("schema.table.column stays a column")
         << "select velda_fis.empresa.codigo_empresa from velda_fis.empresa"
         << "SELECT VELDA_FIS.EMPRESA.CODIGO_EMPRESA FROM VELDA_FIS.EMPRESA";
-    QTest::newRow("unknown routine left for the database") << "select velda.nao_existe(1) from dual"
-                                                           << "SELECT VELDA.NAO_EXISTE(1) FROM DUAL";
+    QTest::newRow("a dotted name before a column list stays a table")
+        << "insert into velda.t_bloco (id) values (velda.pkg_velda.get_empresa)"
+        << "INSERT INTO VELDA.T_BLOCO(ID) VALUES (velda__pkg_velda__get_empresa())";
+    QTest::newRow("a dotted name before REFERENCES' column list stays a table")
+        << "create table velda.t (id number references velda.u(id))"
+        << "CREATE TABLE VELDA.T(ID NUMBER REFERENCES VELDA.U(ID))";
     QTest::newRow("session table goes to TEMP")
         << "select velda_session.name from velda.velda_session where velda.velda_session.n_value = 1"
         << "SELECT VELDA_SESSION.NAME FROM temp.VELDA_SESSION WHERE temp.VELDA_SESSION.N_VALUE = 1";
@@ -212,8 +216,6 @@ void tst_Translator::rewrites_data()
     QTest::newRow("TABLE() becomes a table-valued function")
         << "select p.* from table(velda_ven.pkg_recepcao_produto.ppl_ajuste_recepcao(:id, 0)) p"
         << "SELECT P.* FROM velda_ven__pkg_recepcao_produto__ppl_ajuste_recepcao(:id, 0) P";
-    QTest::newRow("TABLE() of an unknown function is left") << "select * from table(x.y(1)) p"
-                                                            << "SELECT * FROM TABLE(X.Y(1)) P";
 
     // outer joins
     QTest::newRow("(+) on one table") << "select a.x, b.y from a, b where a.id = b.id(+) and a.k = 1"
@@ -293,6 +295,20 @@ void tst_Translator::errors_data()
     QTest::newRow("nesting deeper than the translator recurses")
         << "select " + QString(500, QLatin1Char('(')) + "1" + QString(500, QLatin1Char(')')) + " from dual"
         << "ORA-03001: unimplemented feature";
+    QTest::newRow("unknown package function")
+        << "select velda.pkg_nada.funcao(1) from dual"
+        << "ORA-00904: \"VELDA\".\"PKG_NADA\".\"FUNCAO\": invalid identifier";
+    QTest::newRow("unknown function in a condition and in TABLE()")
+        << "select * from table(x.y(1)) p where velda.nao_existe(p.a) = 1"
+        << "ORA-00904: \"X\".\"Y\": invalid identifier";
+    QTest::newRow("unknown function in a block's DML")
+        << "BEGIN\n  UPDATE t SET a = velda.pkg_nada.funcao(1);\nEND;"
+        << "ORA-06550: line 2, column 20:\nPL/SQL: ORA-00904: \"VELDA\".\"PKG_NADA\".\"FUNCAO\": invalid "
+           "identifier\nORA-06550: line 2, column 3:\nPL/SQL: SQL Statement ignored";
+    QTest::newRow("unknown function among a call's arguments")
+        << "BEGIN velda.pkg_velda.set_empresa(velda.nada(1)); END;"
+        << "ORA-06550: line 1, column 35:\nPLS-00201: identifier 'VELDA.NADA' must be declared\nORA-06550: "
+           "line 1, column 35:\nPL/SQL: Statement ignored";
     QTest::newRow("missing right parenthesis") << "select (1 from dual"
                                                << "ORA-00907: missing right parenthesis";
     QTest::newRow("empty text") << "  -- nothing\n"
@@ -660,8 +676,9 @@ void tst_Translator::libraryStatements()
 void tst_Translator::cacheFollowsCatalogue()
 {
     const QString sql = QStringLiteral("select velda.pkg_tardio.valor(1) from dual");
-    QCOMPARE(squeeze(m_translator.translate(sql).statements.value(0).sql),
-             QStringLiteral("SELECT VELDA.PKG_TARDIO.VALOR(1) FROM DUAL"));
+    const Translation before = m_translator.translate(sql);
+    QVERIFY(before.error);
+    QCOMPARE(before.error->code(), 904);
     ScalarFunction f;
     f.name = QStringLiteral("VELDA.PKG_TARDIO.VALOR");
     f.minArgs = f.maxArgs = 1;
