@@ -70,6 +70,7 @@ private:
     int chainEnd(int i, int e) const;
     void expression(int b, int e, Out &o, Out::Sep sep, bool dateOperand);
     void simpleExpression(int b, int e, Out &o);
+    void division(int k, Out &o);
     void primary(int b, int e, Out &o, bool dateOperand);
     void chain(int b, int e, Out &o);
     bool tableCollection(int b, int e, Out &o);

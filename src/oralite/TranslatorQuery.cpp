@@ -415,6 +415,8 @@ void StatementWriter::region(int b, int e, Out &o, bool inList)
                 o.add(t.text, sep);
         } else if (t.isOp(QLatin1StringView("^=")) || t.isOp(QLatin1StringView("~="))) {
             o.add(QStringLiteral("<>"), sep);
+        } else if (t.isOp(QLatin1StringView("/"))) {
+            division(it.b, o);
         } else {
             o.add(t.text, sep);
         }
@@ -514,7 +516,12 @@ void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOp
 void StatementWriter::simpleExpression(int b, int e, Out &o)
 {
     for (int k = b; k < e;) {
-        if (op(k, "+") || op(k, "-") || op(k, "*") || op(k, "/")) {
+        if (op(k, "/")) {
+            division(k, o);
+            ++k;
+            continue;
+        }
+        if (op(k, "+") || op(k, "-") || op(k, "*")) {
             o.add(m_t[k].text, Out::sepOf(m_t[k]));
             ++k;
             continue;
@@ -528,6 +535,13 @@ void StatementWriter::simpleExpression(int b, int e, Out &o)
         primary(k, p, o, false);
         k = p;
     }
+}
+
+// SQLite divides two INTEGERs as integers (whole NUMBERs are stored so); Oracle never truncates.
+// "a * 1.0 / b" has the precedence and left associativity of "a / b" and divides as REAL.
+void StatementWriter::division(int k, Out &o)
+{
+    o.add(QStringLiteral("* 1.0 /"), Out::sepOf(m_t[k]));
 }
 
 void StatementWriter::primary(int b, int e, Out &o, bool dateOperand)

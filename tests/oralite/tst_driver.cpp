@@ -231,6 +231,11 @@ void tst_Driver::semantics_data()
     row("package function without parentheses", "TESTE.PKG_TESTE.GET_VALOR", 42.0);
     row("package function with parentheses", "teste.pkg_teste.get_valor()", 42.0);
     row("integer arithmetic comes back as NUMBER", "7", 7.0);
+    row("1/3 divides as NUMBER", "1/3", 1.0 / 3);
+    row("7/2 keeps its fraction", "7 / 2", 3.5);
+    row("division is left to right", "24 / 4 / 5", 1.2);
+    row("a whole-number column divides as NUMBER", "(SELECT ID / 4 FROM VELDA_VEN.T_ITEM WHERE ID = 3)",
+        0.75);
 }
 
 void tst_Driver::semantics()

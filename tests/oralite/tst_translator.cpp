@@ -168,6 +168,11 @@ void tst_Translator::rewrites_data()
     QTest::newRow("|| inside function arguments and subqueries")
         << "select f(a||b, (select c||d from u)) from t"
         << "SELECT F(ora_concat(A, B), (SELECT ora_concat(C, D) FROM U)) FROM T";
+    QTest::newRow("division divides as REAL, left to right")
+        << "select 1/3, 7 / 2, id/4, x / y / z, a * b / c, -a / (b + c) from t"
+        << "SELECT 1* 1.0 /3, 7 * 1.0 / 2, ID* 1.0 /4, X * 1.0 / Y * 1.0 / Z, A * B * 1.0 / C, -A * 1.0 / (B "
+           "+ "
+           "C) FROM T";
     QTest::newRow("empty literal is NULL, a blank is not") << "select '' a, ' ' b from dual where x = ''"
                                                            << "SELECT NULL A, ' ' B FROM DUAL WHERE X = NULL";
 
