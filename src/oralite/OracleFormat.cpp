@@ -102,6 +102,35 @@ bool isFormatPunctuation(QChar c)
            c == QLatin1Char(';') || c == QLatin1Char(':') || c == QLatin1Char(' ');
 }
 
+enum class FormatPart { Literal, Punctuation, Element };
+
+// Walks a date format model left to right, handing visit each part: a quoted literal (without its
+// quotes), one punctuation character, or an element as written. An unterminated quote or an
+// unknown element is ORA-01821 when the walk reaches it.
+template <typename Visit> void walkDateFormat(const QString &format, Visit visit)
+{
+    int i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('"')) {
+            const int end = int(format.indexOf(QLatin1Char('"'), i + 1));
+            if (end < 0)
+                throw OraError(1821, QStringLiteral("date format not recognized"));
+            visit(FormatPart::Literal, format.mid(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (isFormatPunctuation(c)) {
+            visit(FormatPart::Punctuation, QString(c));
+            ++i;
+        } else {
+            const QString element = matchElement(format, i);
+            if (element.isEmpty())
+                throw OraError(1821, QStringLiteral("date format not recognized"));
+            i += int(element.size());
+            visit(FormatPart::Element, element);
+        }
+    }
+}
+
 QString pad(int value, int width, bool fill)
 {
     return fill ? QString::number(value) : QString::number(value).rightJustified(width, QLatin1Char('0'));
@@ -348,26 +377,11 @@ QString formatDate(const QDateTime &value, const QString &format, const NlsSetti
     const QTime t = value.time();
     QString out;
     bool fill = false;
-    int i = 0;
-    while (i < format.size()) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('"')) {
-            const int end = int(format.indexOf(QLatin1Char('"'), i + 1));
-            if (end < 0)
-                throw OraError(1821, QStringLiteral("date format not recognized"));
-            out += format.mid(i + 1, end - i - 1);
-            i = end + 1;
-            continue;
+    walkDateFormat(format, [&](FormatPart part, const QString &element) {
+        if (part != FormatPart::Element) {
+            out += element;
+            return;
         }
-        if (isFormatPunctuation(c)) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const QString element = matchElement(format, i);
-        if (element.isEmpty())
-            throw OraError(1821, QStringLiteral("date format not recognized"));
-        i += int(element.size());
         const QString e = element.toUpper();
         if (e == QLatin1String("FM"))
             fill = !fill;
@@ -415,7 +429,7 @@ QString formatDate(const QDateTime &value, const QString &format, const NlsSetti
             out += applyCase(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), element);
         else if (e == QLatin1String("Q"))
             out += QString::number((d.month() - 1) / 3 + 1);
-    }
+    });
     return out;
 }
 
@@ -425,7 +439,7 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
     int year = now.date().year(), month = now.date().month(), day = 1;
     int hour = 0, minute = 0, second = 0;
     bool pm = false, twelveHour = false;
-    int i = 0, p = 0;
+    int p = 0;
     auto skipBlanks = [&] {
         while (p < text.size() && text.at(p) == QLatin1Char(' '))
             ++p;
@@ -439,33 +453,22 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
             throw mismatch;
         return std::pair<int, int>(v, p - start);
     };
-    while (i < format.size()) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('"')) {
-            const int end = int(format.indexOf(QLatin1Char('"'), i + 1));
-            if (end < 0)
-                throw OraError(1821, QStringLiteral("date format not recognized"));
-            const QString literal = format.mid(i + 1, end - i - 1);
-            if (text.mid(p, literal.size()).compare(literal, Qt::CaseInsensitive) != 0)
+    walkDateFormat(format, [&](FormatPart part, const QString &element) {
+        if (part == FormatPart::Literal) {
+            if (text.mid(p, element.size()).compare(element, Qt::CaseInsensitive) != 0)
                 throw mismatch;
-            p += int(literal.size());
-            i = end + 1;
-            continue;
+            p += int(element.size());
+            return;
         }
-        if (isFormatPunctuation(c)) {
+        if (part == FormatPart::Punctuation) {
             // Oracle accepts any punctuation where the model has one.
             if (p < text.size() && !text.at(p).isLetterOrNumber())
                 ++p;
-            ++i;
-            continue;
+            return;
         }
-        const QString element = matchElement(format, i);
-        if (element.isEmpty())
-            throw OraError(1821, QStringLiteral("date format not recognized"));
-        i += int(element.size());
         const QString e = element.toUpper();
         if (e == QLatin1String("FM"))
-            continue;
+            return;
         if (e == QLatin1String("YYYY") || e == QLatin1String("RRRR")) {
             auto [v, n] = readNumber(4);
             year = n <= 2 && e == QLatin1String("RRRR") ? (v < 50 ? 2000 + v : 1900 + v) : v;
@@ -524,7 +527,7 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
         } else {
             throw OraError(1821, QStringLiteral("date format not recognized"));
         }
-    }
+    });
     skipBlanks();
     if (p < text.size())
         throw OraError(1830,

@@ -30,17 +30,29 @@ QVariant routineArgument(sqlite3_value *value)
     }
 }
 
-void setResult(sqlite3_context *context, const QVariant &value)
+namespace {
+
+// A value as SQLite stores it: one decision for routine results and bound parameters.
+struct Stored
 {
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_result_null(context);
-        return;
-    }
+    enum class Kind { Null, Real, Integer, Text, Blob };
+    Kind kind = Kind::Null;
+    double real = 0;
+    qint64 integer = 0;
+    QByteArray bytes; // Text (UTF-8) or Blob
+};
+
+Stored stored(const QVariant &value)
+{
+    Stored s;
+    if (!value.isValid() || value.isNull())
+        return s;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        sqlite3_result_double(context, value.toDouble());
-        return;
+        s.kind = Stored::Kind::Real;
+        s.real = value.toDouble();
+        break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -48,66 +60,72 @@ void setResult(sqlite3_context *context, const QVariant &value)
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::Bool:
-        sqlite3_result_int64(context, value.toLongLong());
-        return;
+        s.kind = Stored::Kind::Integer;
+        s.integer = value.toLongLong();
+        break;
     case QMetaType::QDateTime:
-        sqlite3_result_text(context, canonicalDate(value.toDateTime()).toLatin1().constData(), -1,
-                            SQLITE_TRANSIENT);
-        return;
+        s.kind = Stored::Kind::Text;
+        s.bytes = canonicalDate(value.toDateTime()).toLatin1();
+        break;
     case QMetaType::QDate:
-        sqlite3_result_text(context, canonicalDate(value.toDate().startOfDay()).toLatin1().constData(), -1,
-                            SQLITE_TRANSIENT);
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return;
+        s.kind = Stored::Kind::Text;
+        s.bytes = canonicalDate(value.toDate().startOfDay()).toLatin1();
+        break;
+    case QMetaType::QByteArray:
+        s.kind = Stored::Kind::Blob;
+        s.bytes = value.toByteArray();
+        break;
+    default:
+        // Oracle stores an empty string as NULL.
+        s.bytes = value.toString().toUtf8();
+        s.kind = s.bytes.isEmpty() ? Stored::Kind::Null : Stored::Kind::Text;
+        break;
     }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        if (text.isEmpty())
-            sqlite3_result_null(context);
-        else
-            sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
+    return s;
+}
+
+} // namespace
+
+void setResult(sqlite3_context *context, const QVariant &value)
+{
+    const Stored s = stored(value);
+    switch (s.kind) {
+    case Stored::Kind::Null:
+        sqlite3_result_null(context);
+        return;
+    case Stored::Kind::Real:
+        sqlite3_result_double(context, s.real);
+        return;
+    case Stored::Kind::Integer:
+        sqlite3_result_int64(context, s.integer);
+        return;
+    case Stored::Kind::Text:
+        sqlite3_result_text(context, s.bytes.constData(), int(s.bytes.size()), SQLITE_TRANSIENT);
+        return;
+    case Stored::Kind::Blob:
+        sqlite3_result_blob(context, s.bytes.constData(), int(s.bytes.size()), SQLITE_TRANSIENT);
+        return;
     }
 }
 
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return sqlite3_bind_null(statement, index);
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(statement, index, value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        return sqlite3_bind_int64(statement, index, value.toLongLong());
-    case QMetaType::QDateTime:
-        return sqlite3_bind_text(statement, index, canonicalDate(value.toDateTime()).toLatin1().constData(),
-                                 -1, SQLITE_TRANSIENT);
-    case QMetaType::QDate:
-        return sqlite3_bind_text(statement, index,
-                                 canonicalDate(value.toDate().startOfDay()).toLatin1().constData(), -1,
+    const Stored s = stored(value);
+    switch (s.kind) {
+    case Stored::Kind::Real:
+        return sqlite3_bind_double(statement, index, s.real);
+    case Stored::Kind::Integer:
+        return sqlite3_bind_int64(statement, index, s.integer);
+    case Stored::Kind::Text:
+        return sqlite3_bind_text(statement, index, s.bytes.constData(), int(s.bytes.size()),
                                  SQLITE_TRANSIENT);
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    case Stored::Kind::Blob:
+        return sqlite3_bind_blob(statement, index, s.bytes.constData(), int(s.bytes.size()),
+                                 SQLITE_TRANSIENT);
+    case Stored::Kind::Null:
+        break;
     }
-    default: {
-        // Oracle stores an empty string as NULL.
-        const QByteArray text = value.toString().toUtf8();
-        if (text.isEmpty())
-            return sqlite3_bind_null(statement, index);
-        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    }
+    return sqlite3_bind_null(statement, index);
 }
 
 QString implicitText(sqlite3_value *value, const NlsSettings &nls, bool convertDates)

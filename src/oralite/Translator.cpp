@@ -136,9 +136,9 @@ void StatementWriter::statement(int b, int e, QList<TranslatedStatement> &into)
         query(b, e, o);
         s.returnsRows = true;
     } else if (word(b, "DELETE")) {
-        deleteStatement(b, e, o);
+        dmlStatement(QStringLiteral("DELETE FROM"), b, word(b + 1, "FROM") ? b + 2 : b + 1, e, o);
     } else if (word(b, "UPDATE")) {
-        updateStatement(b, e, o);
+        dmlStatement(QStringLiteral("UPDATE"), b, b + 1, e, o);
     } else if (word(b, "INSERT")) {
         insertStatement(b, e, o);
     } else if (word(b, "SET") && word(b + 1, "ROLE")) {
@@ -151,42 +151,20 @@ void StatementWriter::statement(int b, int e, QList<TranslatedStatement> &into)
     into.append(s);
 }
 
-// The table a DML statement names: schema.table, optionally followed by an alias.
 static bool isName(const Token &t)
 {
     return t.type == Token::Type::Word || t.type == Token::Type::QuotedIdent;
 }
 
-void StatementWriter::deleteStatement(int b, int e, Out &o)
+// DELETE [FROM] t [alias] ... and UPDATE t [alias] SET ...: SQLite wants FROM, and AS before an alias.
+void StatementWriter::dmlStatement(const QString &command, int b, int k, int e, Out &o)
 {
-    int k = b + 1;
-    if (word(k, "FROM"))
-        ++k;
     if (k >= e || !isName(m_t[k]) || isKeyword(k)) {
         region(b, e, o);
         return;
     }
     const int ce = chainEnd(k, e);
-    o.add(QStringLiteral("DELETE FROM"));
-    chain(k, ce, o);
-    k = ce;
-    if (k < e && isName(m_t[k]) && !isKeyword(k)) {
-        o.add(QStringLiteral("AS"), Out::Sep::Space);
-        o.add(identText(k), Out::Sep::Space);
-        ++k;
-    }
-    region(k, e, o);
-}
-
-void StatementWriter::updateStatement(int b, int e, Out &o)
-{
-    int k = b + 1;
-    if (k >= e || !isName(m_t[k]) || isKeyword(k)) {
-        region(b, e, o);
-        return;
-    }
-    const int ce = chainEnd(k, e);
-    o.add(QStringLiteral("UPDATE"));
+    o.add(command);
     chain(k, ce, o);
     k = ce;
     if (k < e && isName(m_t[k]) && !isKeyword(k)) {

@@ -52,8 +52,7 @@ private:
     void block(int b, int e, QList<TranslatedStatement> &into);
     void blockStatement(int b, int e, QList<TranslatedStatement> &into);
     void setRole(int b, int e, QList<TranslatedStatement> &into);
-    void deleteStatement(int b, int e, Out &o);
-    void updateStatement(int b, int e, Out &o);
+    void dmlStatement(const QString &command, int b, int k, int e, Out &o);
     void insertStatement(int b, int e, Out &o);
 
     // queries
