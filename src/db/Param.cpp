@@ -25,30 +25,6 @@ QMetaType metaTypeOf(DataType type)
     return QMetaType();
 }
 
-DataType dataTypeOf(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return DataType::Float;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return DataType::Integer;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return DataType::DateTime;
-    case QMetaType::QByteArray:
-        return DataType::Blob;
-    default:
-        return DataType::String;
-    }
-}
-
 QVariant converted(const QString &name, const QVariant &value, DataType type)
 {
     if (!value.isValid() || value.isNull() || type == DataType::Unknown)
@@ -107,7 +83,7 @@ void Param::setValue(const QVariant &value)
         return;
     }
     if (m_dataType == DataType::Unknown)
-        m_dataType = dataTypeOf(value);
+        m_dataType = dataTypeOf(value.metaType(), DataType::String);
     m_value = converted(m_name, value, m_dataType);
 }
 

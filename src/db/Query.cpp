@@ -16,32 +16,6 @@ namespace db {
 
 namespace {
 
-DataType fieldTypeOf(const QSqlField &field)
-{
-    switch (field.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return DataType::Float;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return DataType::Integer;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return DataType::DateTime;
-    case QMetaType::QByteArray:
-        return DataType::Blob;
-    case QMetaType::QString:
-        return DataType::String;
-    default:
-        return DataType::Unknown;
-    }
-}
-
 QString withoutColon(const QString &name)
 {
     return name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
@@ -201,8 +175,8 @@ void Query::open()
     const QSqlRecord record = result->record();
     m_fields.clear();
     for (int i = 0; i < record.count(); ++i)
-        m_fields.push_back(
-            std::make_unique<Field>(this, i, record.fieldName(i), fieldTypeOf(record.field(i))));
+        m_fields.push_back(std::make_unique<Field>(
+            this, i, record.fieldName(i), dataTypeOf(record.field(i).metaType(), DataType::Unknown)));
     m_result = std::move(result);
     m_openedOn = &db;
     db.registerDataset(this);
