@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "format/DayCount.h"
 
 #include <QLocale>
 
@@ -11,9 +12,6 @@
 namespace db {
 
 namespace {
-
-const QDate dayZero(1899, 12, 30);
-constexpr double msecsPerDay = 86400000.0;
 
 bool isNumber(const QVariant &value)
 {
@@ -81,25 +79,6 @@ double parseFloat(const QString &text, bool *ok)
 
 } // namespace
 
-double dateTimeToDays(const QDateTime &value)
-{
-    if (!value.isValid())
-        return 0;
-    return double(dayZero.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / msecsPerDay;
-}
-
-QDateTime daysToDateTime(double days)
-{
-    const double whole = std::floor(days);
-    qint64 msecs = std::llround((days - whole) * msecsPerDay);
-    qint64 day = qint64(whole);
-    if (msecs >= qint64(msecsPerDay)) {
-        ++day;
-        msecs = 0;
-    }
-    return QDateTime(dayZero.addDays(day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
-}
-
 QString displayTextOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -138,7 +117,7 @@ double Field::asFloat() const
     if (isNumber(v))
         return v.toDouble();
     if (isDate(v))
-        return dateTimeToDays(v.toDateTime());
+        return format::toDelphiDateTime(v.toDateTime());
     bool ok = false;
     const double result = parseFloat(v.toString(), &ok);
     if (!ok)
@@ -155,7 +134,7 @@ int Field::asInteger() const
     if (isNumber(v)) {
         number = v.toDouble();
     } else if (isDate(v)) {
-        number = std::floor(dateTimeToDays(v.toDateTime()));
+        number = std::floor(format::toDelphiDateTime(v.toDateTime()));
     } else {
         bool ok = false;
         number = v.toString().trimmed().toInt(&ok);
@@ -179,7 +158,7 @@ QDateTime Field::asDateTime() const
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime();
     if (isNumber(v))
-        return daysToDateTime(v.toDouble());
+        return format::fromDelphiDateTime(v.toDouble());
     const QDateTime result = parseDateTime(v.toString());
     if (!result.isValid())
         throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));

@@ -11,10 +11,6 @@ namespace db {
 
 class Query;
 
-/// Day count since 30 December 1899, the fraction being the time of day (the platform's TDateTime).
-double dateTimeToDays(const QDateTime &value);
-QDateTime daysToDateTime(double days);
-
 /// Display text of a value as the library shows it: dates "dd/mm/yyyy" plus " hh:mm:ss" when the time is
 /// not midnight, numbers in the general format with the locale's decimal separator, NULL as "".
 QString displayTextOf(const QVariant &value);

@@ -8,13 +8,6 @@ namespace format {
 
 namespace {
 
-constexpr qint64 kMsecsPerDay = 86400000;
-
-QDate delphiEpoch()
-{
-    return QDate(1899, 12, 30);
-}
-
 qsizetype runLength(QStringView s, qsizetype i)
 {
     const QChar c = s.at(i).toLower();
@@ -178,29 +171,6 @@ QString FormatDateTime(const QString &delphiFormat, const QDateTime &dateTime, c
     if (delphiFormat.isEmpty())
         return DateTimeToStr(dateTime, fs);
     return DateTimeWriter(dateTime, fs).write(delphiFormat);
-}
-
-double toDelphiDateTime(const QDateTime &dateTime)
-{
-    if (!dateTime.isValid())
-        return 0;
-    const double days = double(delphiEpoch().daysTo(dateTime.date()));
-    const double fraction = double(dateTime.time().msecsSinceStartOfDay()) / kMsecsPerDay;
-    // Before the epoch the day count is negative but the time of day still counts forward.
-    return days < 0 ? days - fraction : days + fraction;
-}
-
-QDateTime fromDelphiDateTime(double days)
-{
-    if (!std::isfinite(days))
-        return {};
-    double whole = std::trunc(days);
-    qint64 msecs = std::llround(std::abs(days - whole) * kMsecsPerDay);
-    if (msecs >= kMsecsPerDay) {
-        msecs -= kMsecsPerDay;
-        whole += days < 0 ? -1 : 1;
-    }
-    return QDateTime(delphiEpoch().addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 } // namespace format

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format/DayCount.h"
 #include "format/FormatSettings.h"
 
 #include <QDate>
@@ -32,11 +33,5 @@ bool TryStrToDate(const QString &text, QDate &out, const FormatSettings &fs = Fo
 /// optional "AM"/"PM"; a time alone gives that time on 30 December 1899, the zero day.
 bool TryStrToDateTime(const QString &text, QDateTime &out,
                       const FormatSettings &fs = FormatSettings::current());
-
-/// Day count since 30 December 1899; the fraction is the time of day. An invalid date gives 0.
-double toDelphiDateTime(const QDateTime &dateTime);
-
-/// The inverse of toDelphiDateTime (local time, millisecond resolution).
-QDateTime fromDelphiDateTime(double days);
 
 } // namespace format

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "format/DayCount.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -285,7 +286,7 @@ void TestQuery::fieldTypedAccess()
     QCOMPARE(query.fieldByName("T").asFloat(), 12.0);
     QCOMPARE(query.fieldByName("D").asDateTime(), QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10)));
     QCOMPARE(query.fieldByName("D").asFloat(),
-             db::dateTimeToDays(QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10))));
+             format::toDelphiDateTime(QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10))));
     QCOMPARE(query.fieldByName("B").asBlob(), QByteArray("\x00\x01BM", 4));
     QCOMPARE(query.fieldByName("N").value(), QVariant(2.5));
     QVERIFY(!query.fieldByName("N").isNull());

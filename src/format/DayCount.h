@@ -1,0 +1,45 @@
+#pragma once
+
+// Header-only so the database layer, which links no formatting code, counts days the same way.
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace format {
+
+/// Day zero of the platform's date-time numbers: 30 December 1899.
+inline QDate delphiEpoch()
+{
+    return QDate(1899, 12, 30);
+}
+
+/// Day count since 30 December 1899; the fraction is the time of day. An invalid date gives 0.
+inline double toDelphiDateTime(const QDateTime &dateTime)
+{
+    constexpr double msecsPerDay = 86400000.0;
+    if (!dateTime.isValid())
+        return 0;
+    const double days = double(delphiEpoch().daysTo(dateTime.date()));
+    const double fraction = double(dateTime.time().msecsSinceStartOfDay()) / msecsPerDay;
+    // Before the epoch the day count is negative but the time of day still counts forward.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+/// The inverse of toDelphiDateTime (local time, millisecond resolution); not a number gives an
+/// invalid date-time.
+inline QDateTime fromDelphiDateTime(double days)
+{
+    constexpr qint64 msecsPerDay = 86400000;
+    if (!std::isfinite(days))
+        return {};
+    double whole = std::trunc(days);
+    qint64 msecs = std::llround(std::abs(days - whole) * double(msecsPerDay));
+    if (msecs >= msecsPerDay) {
+        msecs -= msecsPerDay;
+        whole += days < 0 ? -1 : 1;
+    }
+    return QDateTime(delphiEpoch().addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+} // namespace format
