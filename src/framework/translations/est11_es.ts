@@ -4,39 +4,89 @@
 <context>
     <name>Messages</name>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>Warning</source>
         <translation>Advertencia</translation>
     </message>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>Error</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>Information</source>
         <translation>Información</translation>
     </message>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>Confirm</source>
         <translation>Confirmar</translation>
     </message>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>&amp;Yes</source>
         <translation>&amp;Sí</translation>
     </message>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>&amp;No</source>
         <translation>&amp;No</translation>
     </message>
     <message>
-        <location filename="../Messages.cpp"/>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>engine::Report</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Imprimindo página %1 de %2</source>
+        <translation>Imprimiendo página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo %1</source>
+        <translation>No se pudo grabar el archivo %1</translation>
+    </message>
+    <message>
+        <source>Não foi possível iniciar a impressão</source>
+        <translation>No se pudo iniciar la impresión</translation>
+    </message>
+    <message>
+        <source>Página %1</source>
+        <translation>Página %1</translation>
+    </message>
+    <message>
+        <source>Gerando página %1</source>
+        <translation>Generando página %1</translation>
+    </message>
+</context>
+<context>
+    <name>engine::ReportViewer</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Texto não encontrado: %1</source>
+        <translation>Texto no encontrado: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar:</source>
+        <translation>&amp;Buscar:</translation>
+    </message>
+    <message>
+        <source>Próxima</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Localizar a próxima ocorrência (F3)</source>
+        <translation>Buscar la siguiente coincidencia (F3)</translation>
+    </message>
+</context>
+<context>
+    <name>engine::ViewerThumbnailModel</name>
+    <message>
+        <source>Página %1</source>
+        <translation>Página %1</translation>
     </message>
 </context>
 </TS>
