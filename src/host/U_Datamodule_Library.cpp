@@ -103,12 +103,9 @@ void TDataModule_Library::Database1AfterConnect(db::Database &Sender)
     query.setSql({QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;")});
     query.execSQL();
 
-    query.setSql({QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;")});
-    double empresa = 1;
-    if (!format::TryStrToFloat(Sender.param(QStringLiteral("DEFAULT COMPANY")), empresa))
-        empresa = 1;
-    query.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
-    query.execSQL();
+    double empresa = 1; // kept when the setting is not a number
+    format::TryStrToFloat(Sender.param(QStringLiteral("DEFAULT COMPANY")), empresa);
+    SetEmpresa(empresa);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
