@@ -42,6 +42,7 @@ private slots:
     void fieldTypedAccess();
     void fieldDisplayText_data();
     void fieldDisplayText();
+    void dayCountsBeforeDayZero();
     void changingSqlCloses();
     void beforeAndAfterOpenOrder();
     void serverErrorTextUnchanged();
@@ -345,6 +346,18 @@ void TestQuery::fieldDisplayText()
     query.open();
     QCOMPARE(query.fieldByName("X").displayText(), text);
     QCOMPARE(query.fieldByName("X").asString(), text);
+}
+
+// The platform's day numbers before 30/12/1899: the whole part counts days back, the fraction is still
+// the time of day counted forward.
+void TestQuery::dayCountsBeforeDayZero()
+{
+    Query query;
+    query.setSql(QStringList{"SELECT -1.25 N, TO_DATE('29/12/1899 06:00:00', 'DD/MM/YYYY HH24:MI:SS') D "
+                             "FROM dual"});
+    query.open();
+    QCOMPARE(query.fieldByName("N").asDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    QCOMPARE(query.fieldByName("D").asFloat(), -1.25);
 }
 
 void TestQuery::changingSqlCloses()
