@@ -37,6 +37,12 @@ QString Query::where() const
     return objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
 }
 
+void Query::requireActive() const
+{
+    if (!isActive())
+        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
 void Query::setDatabaseName(const QString &alias)
 {
     close();
@@ -285,8 +291,7 @@ void Query::setCurrent(int row)
 
 void Query::first()
 {
-    if (!isActive())
-        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    requireActive();
     setCurrent(0);
     m_bof = true;
     m_eof = isEmpty();
@@ -294,8 +299,7 @@ void Query::first()
 
 void Query::next()
 {
-    if (!isActive())
-        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    requireActive();
     if (m_eof)
         return;
     if (readTo(m_row + 1)) {
@@ -308,8 +312,7 @@ void Query::next()
 
 void Query::prior()
 {
-    if (!isActive())
-        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    requireActive();
     if (m_row > 0) {
         setCurrent(m_row - 1);
         m_bof = false;
@@ -321,8 +324,7 @@ void Query::prior()
 
 void Query::last()
 {
-    if (!isActive())
-        throw DatabaseError(where() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    requireActive();
     readTo(INT_MAX - 1);
     if (!isEmpty())
         setCurrent(m_rowsFetched - 1);

@@ -117,6 +117,8 @@ private:
     bool readTo(int row);
     void setCurrent(int row);
     QString where() const;
+    /// Navigation needs an open dataset.
+    void requireActive() const;
 
     QString m_databaseAlias;
     QStringList m_sql;
