@@ -2,7 +2,9 @@
 
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "format/DateTime.h"
 #include "format/DayCount.h"
+#include "format/FormatFloat.h"
 
 #include <QLocale>
 
@@ -37,24 +39,6 @@ bool isDate(const QVariant &value)
 
 // The platform's general float format: up to 15 significant digits, no thousands separator,
 // exponent as "E20" / "E-5".
-QString generalFormat(double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    QString text = QString::number(value, 'g', 15);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e >= 0) {
-        QString exponent = text.mid(e + 1);
-        const bool negative = exponent.startsWith(QLatin1Char('-'));
-        exponent.remove(0, exponent.startsWith(QLatin1Char('+')) || negative ? 1 : 0);
-        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-            exponent.remove(0, 1);
-        text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
-    }
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
-}
-
 QDateTime parseDateTime(const QString &text)
 {
     static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
@@ -83,17 +67,11 @@ QString displayTextOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    if (isDate(value)) {
-        const QDateTime dateTime = value.metaType().id() == QMetaType::QDate
-                                       ? QDateTime(value.toDate(), QTime(0, 0))
-                                       : value.toDateTime();
-        QString text = dateTime.date().toString(QStringLiteral("dd/MM/yyyy"));
-        if (dateTime.time() != QTime(0, 0))
-            text += dateTime.time().toString(QStringLiteral(" HH:mm:ss"));
-        return text;
-    }
+    if (isDate(value))
+        return format::DateTimeToStr(value.metaType().id() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+                                                                                : value.toDateTime());
     if (isNumber(value))
-        return generalFormat(value.toDouble());
+        return format::FloatToStr(value.toDouble());
     if (value.metaType().id() == QMetaType::QByteArray)
         return QStringLiteral("(BLOB)");
     return value.toString();

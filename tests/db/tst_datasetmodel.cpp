@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
+#include "format/FormatSettings.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -94,7 +95,8 @@ void TestDatasetModel::viewFetchesAsItScrolls()
 
 void TestDatasetModel::headersAndCells()
 {
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // the library's format settings are taken once; pin them to pt_BR for this case
+    format::FormatSettings::current() = format::FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_query->setSql(QStringList{"SELECT ID, ID / 4.0 QUARTER, NAME FROM VELDA.NUMS ORDER BY ID"});
     DatasetModel model(m_query.get());
     m_query->open();
