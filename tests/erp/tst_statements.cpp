@@ -353,7 +353,7 @@ void tst_Statements::companyList()
 {
     auto q = query(kQEmpresa);
     const QList<QVariantList> rows = rowsOf(*q);
-    QCOMPARE(column(rows, 0), QList<QVariant>({1.0, 2.0, 3.0, 5.0}));
+    QCOMPARE(column(rows, 0), (QList<QVariant>{1.0, 2.0, 3.0, 5.0}));
     QCOMPARE(rows[0][1].toString(), QStringLiteral("1 - Velda Alimentos Ltda"));
     QCOMPARE(rows[0][2].toString(), QStringLiteral("( 01) Velda Alimentos Ltda"));
     QCOMPARE(rows[3][2].toString(), QStringLiteral("( 05) Comercial Agropecuária Cerrado Ltda"));
@@ -710,7 +710,7 @@ void tst_Statements::wordSearchStatements()
     // "=" on the code column, and an order field on the entity.
     q->setSql(QStringList{"SELECT * FROM (", caller, ")", "/* Clausula WHERE */",
                           "WHERE \"Código\" = " + sqlLiteral("1") + " ", "/* Clausula ORDER BY */"});
-    QCOMPARE(column(rowsOf(*q), 0), QList<QVariant>({1.0}));
+    QCOMPARE(column(rowsOf(*q), 0), (QList<QVariant>{1.0}));
     q->setSql(base + QStringList{"ORDER BY \"ENTIDADE\""});
     const QList<QVariant> entities = column(rowsOf(*q), 2);
     QCOMPARE(entities.size(), all.size());
@@ -786,7 +786,7 @@ void tst_Statements::titleClickSorting()
     const QList<QVariant> names = column(rowsOf(*q), 1);
     QCOMPARE(names.first().toString(), QStringLiteral("Comercial Agropecuária Cerrado Ltda"));
     q->setSql(base + QStringList{"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""});
-    QCOMPARE(column(rowsOf(*q), 0), QList<QVariant>({1.0, 2.0, 3.0, 4.0, 5.0}));
+    QCOMPARE(column(rowsOf(*q), 0), (QList<QVariant>{1.0, 2.0, 3.0, 4.0, 5.0}));
 
     // A query with its own ORDER BY and no marker gets a second ORDER BY, which the database rejects.
     q->setSql(QStringList{"SELECT CODIGO_EMPRESA CODIGO FROM VELDA_FIS.EMPRESA ORDER BY 1",
