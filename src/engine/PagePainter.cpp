@@ -19,14 +19,14 @@ QString resolvedFamily(const QString &family)
 
 } // namespace
 
-QFont deviceFont(const FontSpec &spec, double pxPerMm, double deviceDpiY)
+QFont deviceFont(const FontSpec &fontSpec, double pxPerMm, double deviceDpiY)
 {
-    QFont font(resolvedFamily(spec.family));
-    font.setPointSizeF(spec.ptSize * 25.4 * pxPerMm / deviceDpiY);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    QFont font(resolvedFamily(fontSpec.family));
+    font.setPointSizeF(fontSpec.ptSize * 25.4 * pxPerMm / deviceDpiY);
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
+    font.setStrikeOut(fontSpec.strikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
     return font;

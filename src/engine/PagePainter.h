@@ -14,6 +14,6 @@ namespace engine {
 void paintPage(QPainter &painter, const Page &page, double pxPerMm);
 
 /// The device font for a FontSpec at a scale: "Arial" resolves to Liberation Sans, no hinting.
-QFont deviceFont(const FontSpec &spec, double pxPerMm, double deviceDpiY);
+QFont deviceFont(const FontSpec &fontSpec, double pxPerMm, double deviceDpiY);
 
 } // namespace engine

@@ -32,14 +32,14 @@ const QImage &referenceDevice()
 
 struct TextMetrics::Font
 {
-    FontSpec spec;
+    FontSpec fontSpec;
     QFontMetricsF fm;
     FontMm mm;
     std::array<double, 256> latin1{}; // advances in mm; 0 means not measured yet
     QHash<char16_t, double> others;
 
     explicit Font(const FontSpec &s)
-        : spec(s), fm(deviceFont(s, pxPerMm, referenceDevice().logicalDpiY()), &referenceDevice())
+        : fontSpec(s), fm(deviceFont(s, pxPerMm, referenceDevice().logicalDpiY()), &referenceDevice())
     {
         mm.ascent = fm.ascent() / pxPerMm;
         mm.descent = fm.descent() / pxPerMm;
@@ -77,18 +77,18 @@ TextMetrics &TextMetrics::instance()
     return metrics;
 }
 
-int TextMetrics::fontId(const FontSpec &spec)
+int TextMetrics::fontId(const FontSpec &fontSpec)
 {
     for (size_t i = 0; i < m_fonts.size(); ++i)
-        if (m_fonts[i]->spec == spec)
+        if (m_fonts[i]->fontSpec == fontSpec)
             return int(i);
-    m_fonts.push_back(std::make_unique<Font>(spec));
+    m_fonts.push_back(std::make_unique<Font>(fontSpec));
     return int(m_fonts.size() - 1);
 }
 
 const FontSpec &TextMetrics::font(int id) const
 {
-    return m_fonts[size_t(id)]->spec;
+    return m_fonts[size_t(id)]->fontSpec;
 }
 
 const TextMetrics::FontMm &TextMetrics::metrics(int id) const

@@ -25,7 +25,7 @@ public:
 
     static TextMetrics &instance();
 
-    int fontId(const FontSpec &spec);
+    int fontId(const FontSpec &fontSpec);
     const FontSpec &font(int id) const;
     const FontMm &metrics(int id) const;
     double width(int id, const QString &text);
