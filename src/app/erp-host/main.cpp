@@ -104,6 +104,10 @@ void startAutoClose(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // Without TZ, glibc checks /etc/localtime again for every local date conversion, which is most of
+    // the cost of reading DATE columns.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("erp-host"));
 
