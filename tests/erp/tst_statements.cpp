@@ -1,6 +1,7 @@
 // Every statement the library sends, exactly as the library writes it, through db::Query against a
 // small generated ERP database: results checked by value, count and order.
 #include "ErpFixture.h"
+#include "SystemStatements.h"
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -37,142 +38,6 @@ QString sqlLiteral(const QString &text)
     doubled.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
-
-const QStringList kQEmpresa = {"SELECT *",
-                               "FROM (",
-                               "SELECT CODIGO_EMPRESA,",
-                               "CODIGO_EMPRESA||' - '||RAZAO_SOCIAL RAZAO_SOCIAL,",
-                               "'('||TO_CHAR(CODIGO_EMPRESA,'09')||') '||RAZAO_SOCIAL EMPRESA",
-                               "FROM VELDA_FIS.EMPRESA",
-                               "WHERE VELDA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA) = 1",
-                               ")",
-                               "ORDER BY EMPRESA"};
-
-const QStringList kQRelatorio = {
-    "SELECT PPL.*,",
-    "TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') P_PERIODO",
-    "FROM TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:P_CODIGO_EMPRESA,",
-    ":P_ID_RECEPCAO_PRODUTO,",
-    ":P_DATA_INICIAL,",
-    ":P_DATA_FINAL,",
-    "0,",
-    ":PESO_AJUSTE)) PPL",
-    "ORDER BY PPL.NOTA_ENTRADA,",
-    "PPL.SERIE,",
-    "PPL.ID_RECEPCAO_PRODUTO,",
-    "PPL.CODIGO_MATERIAL"};
-
-QStringList rRecepcaoBranch(bool materials)
-{
-    QStringList l = {
-        "SELECT recepcao_produto.ID_RECEPCAO_PRODUTO",
-        ", '('||empresa.CODIGO_EMPRESA||') '||empresa.razao_social EMPRESA",
-        ", DECODE(recepcao_produto.tipo_recepcao, 'E', 'Entrada Produtos', 'D', 'Devolução', 'M', 'Entrada "
-        "Materiais') TIPO_RECEPCAO",
-        ", entidade.codigo_entidade||' - '||entidade.nome ENTIDADE",
-        ", pedido.NUMERO_PEDIDO",
-        ", recepcao_produto.placa_veiculo",
-        ", recepcao_produto.sequencial_transportadora ||' - '|| transportadora.razao_social transportadora",
-        materials ? ", Velda.Retira_Enter_Final(substr(recepcao_produto.observacao,1,500)) OBSERVACAO"
-                  : ", velda.retira_enter_final(substr(recepcao_produto.observacao,1,500)) OBSERVACAO",
-        ", recepcao_produto.NUMERO_NOTA_ENTRADA",
-        ", recepcao_produto.SERIE",
-        ", recepcao_produto.ano_ordem_compra||'-'||recepcao_produto.numero_ordem_compra ORDEM_COMPRA",
-        ", recepcao_produto.DATA_RECEPCAO",
-        ", recepcao_produto.codigo_motivo_devolucao_venda||' - '||motivo_devolucao_venda.descricao "
-        "MOTIVO_DEVOLUCAO",
-        ", recepcao_produto.codigo_almoxarifado"};
-    if (materials)
-        l << ", material.codigo_material||' - '||material.nome PRODUTO"
-          << ", material.codigo_material SEQUENCIAL_PRODUTO"
-          << ", ' ' ESPECIE_VOLUME"
-          << ", material.CODIGO_UNIDADE_MEDIDA"
-          << "FROM velda_ven.item_recepcao_material";
-    else
-        l << ", produto.codigo_produto||' - '||produto.descricao PRODUTO"
-          << ", produto.SEQUENCIAL_PRODUTO"
-          << ", produto.ESPECIE_VOLUME"
-          << ", produto.CODIGO_UNIDADE_MEDIDA"
-          << "FROM velda_ven.item_recepcao_produto";
-    l << ", velda_ven.pedido"
-      << ", velda_ven.entidade" << (materials ? ", velda_mat.material" : ", velda_ven.produto")
-      << ", velda_ven.transportadora"
-      << ", velda_ven.motivo_devolucao_venda"
-      << ", velda_fis.empresa"
-      << ", velda_ven.recepcao_produto"
-      << "WHERE recepcao_produto.id_entidade                   = entidade.id_entidade"
-      << "AND recepcao_produto.codigo_motivo_devolucao_venda = "
-         "motivo_devolucao_venda.codigo_motivo_devolucao_venda(+)"
-      << "AND recepcao_produto.sequencial_pedido             = pedido.sequencial_pedido(+)"
-      << "AND recepcao_produto.codigo_empresa                = empresa.codigo_empresa"
-      << "AND recepcao_produto.ID_RECEPCAO_PRODUTO           = :ID_RECEPCAO_PRODUTO";
-    if (materials)
-        l << "AND recepcao_produto.ID_RECEPCAO_PRODUTO           = item_recepcao_material.ID_RECEPCAO_PRODUTO"
-          << "AND item_recepcao_material.codigo_material         = material.codigo_material";
-    else
-        l << "AND recepcao_produto.ID_RECEPCAO_PRODUTO           = item_recepcao_produto.ID_RECEPCAO_PRODUTO"
-          << "AND item_recepcao_produto.sequencial_produto       = produto.sequencial_produto";
-    l << "AND recepcao_produto.sequencial_transportadora     = transportadora.sequencial_transportadora(+)";
-    return l;
-}
-
-QStringList qRRecepcao()
-{
-    QStringList l = {
-        "SELECT DISTINCT /*PRG #314*/", "X.*",
-        ",X.codigo_almoxarifado||' - '||substr(velda_mat.descricao_almoxarifado(X.codigo_almoxarifado), "
-        "1, 40) ALMOXARIFADO",
-        ", USER usuario", "FROM("};
-    l << rRecepcaoBranch(false) << "UNION ALL" << rRecepcaoBranch(true) << ") X";
-    return l;
-}
-
-const QStringList kQRItemRecepcao = {
-    "SELECT /*PRG #314*/",
-    "QUANTIDADE_CAIXA QUANTIDADE_CAIXA,",
-    "PESO PESO,",
-    "QUANTIDADE_PECA QUANTIDADE_PECA,",
-    "QTDE_ABAIXO QTDE_ABAIXO,",
-    "PESO_ABAIXO PESO_ABAIXO,",
-    "QTDE_ACIMA  QTDE_ACIMA,",
-    "PESO_ACIMA  PESO_ACIMA",
-    "FROM(",
-    "SELECT  1 QUANTIDADE_CAIXA",
-    ", NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) PESO",
-    ", NVL(IP.QUANTIDADE,0) QUANTIDADE_PECA",
-    ", P.PESO_LIQUIDO",
-    ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) < NVL(P.PESO_LIQUIDO,0) THEN",
-    "NVL(IP.QUANTIDADE,0) ELSE 0 END QTDE_ABAIXO",
-    ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) < NVL(P.PESO_LIQUIDO,0) THEN",
-    "NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0)       ELSE 0 END PESO_ABAIXO",
-    ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) >= NVL(P.PESO_LIQUIDO,0) THEN",
-    "NVL(IP.QUANTIDADE,0) ELSE 0 END QTDE_ACIMA",
-    ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) >= NVL(P.PESO_LIQUIDO,0) THEN",
-    "NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0)       ELSE 0 END PESO_ACIMA",
-    "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO IP,",
-    "VELDA_VEN.PRODUTO P,",
-    "TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:ID_RECEPCAO_PRODUTO,:PESO_AJUSTE)) AP",
-    "WHERE P.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO",
-    "AND IP.ID_ITEM_RECEPCAO_PRODUTO = AP.ID_ITEM_RECEPCAO_PRODUTO(+)",
-    "AND IP.ID_RECEPCAO_PRODUTO  = :ID_RECEPCAO_PRODUTO",
-    "AND IP.sequencial_produto   = :CHAVE_MATERIA",
-    ") X"};
-
-const QStringList kQTotalRecepcao = {
-    "SELECT /*PRG #314*/",
-    "SUM(quantidade_caixa) t_quantidade_caixa,",
-    "SUM(peso) t_peso,",
-    "SUM(quantidade_peca) t_quantidade_peca,",
-    "AVG(peso) m_caixa",
-    "FROM(",
-    "SELECT  1 QUANTIDADE_CAIXA",
-    ", nvl(ir.PESO,0)-nvl(ap.peso_ajuste,0) PESO",
-    ", nvl(ir.QUANTIDADE,0) QUANTIDADE_PECA",
-    "FROM velda_ven.item_recepcao_produto ir",
-    ",TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:ID_RECEPCAO_PRODUTO,:PESO_AJUSTE)) AP",
-    "WHERE ir.ID_RECEPCAO_PRODUTO  = :ID_RECEPCAO_PRODUTO",
-    "AND Ir.ID_ITEM_RECEPCAO_PRODUTO = AP.ID_ITEM_RECEPCAO_PRODUTO(+)",
-    ") X"};
 
 /// The receipt lookup text, built as the report window builds it.
 QString receiptLookup(int company, const QString &start, const QString &end)
@@ -351,7 +216,7 @@ void tst_Statements::sessionLookups()
 
 void tst_Statements::companyList()
 {
-    auto q = query(kQEmpresa);
+    auto q = query(statements::qEmpresa());
     const QList<QVariantList> rows = rowsOf(*q);
     QCOMPARE(column(rows, 0), (QList<QVariant>{1.0, 2.0, 3.0, 5.0}));
     QCOMPARE(rows[0][1].toString(), QStringLiteral("1 - Velda Alimentos Ltda"));
@@ -362,7 +227,7 @@ void tst_Statements::companyList()
 
 void tst_Statements::divergenceListing()
 {
-    auto q = query(kQRelatorio);
+    auto q = query(statements::qRelatorio());
     QCOMPARE(q->paramCount(), 5);
     q->paramByName("P_CODIGO_EMPRESA").setAsFloat(1);
     q->paramByName("P_ID_RECEPCAO_PRODUTO").setAsFloat(1);
@@ -414,7 +279,7 @@ void tst_Statements::receiptHeader()
 {
     QFETCH(int, receipt);
     QFETCH(QString, type);
-    auto q = query(qRRecepcao());
+    auto q = query(statements::qRRecepcao());
     q->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
     const QList<QVariantList> rows = rowsOf(*q);
     QCOMPARE(q->fieldNames(), QStringList({"ID_RECEPCAO_PRODUTO",
@@ -508,10 +373,10 @@ void tst_Statements::receiptItemsAndTotals()
 {
     QFETCH(int, receipt);
     QFETCH(double, kg);
-    auto header = query(qRRecepcao());
+    auto header = query(statements::qRRecepcao());
     header->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
     header->open();
-    auto items = query(kQRItemRecepcao);
+    auto items = query(statements::qRItemRecepcao());
     double totalWeight = 0, totalPieces = 0, boxes = 0;
     int below = 0;
     for (header->first(); !header->eof(); header->next()) {
@@ -557,7 +422,7 @@ void tst_Statements::receiptItemsAndTotals()
     if (kg >= 3.0)
         QVERIFY(below > 0);
 
-    auto totals = query(kQTotalRecepcao);
+    auto totals = query(statements::qTotalRecepcao());
     totals->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
     totals->paramByName("PESO_AJUSTE").setAsFloat(kg);
     totals->open();
@@ -643,7 +508,7 @@ void tst_Statements::errorTranslationAndInconsistencies()
                 .startsWith(QStringLiteral("Tabela ou visão inexistente")));
 
     // The accounting-flagged receipt makes the listing fail with the integration's error.
-    auto listing = query(kQRelatorio);
+    auto listing = query(statements::qRelatorio());
     listing->paramByName("P_CODIGO_EMPRESA").setAsFloat(1);
     listing->paramByName("P_ID_RECEPCAO_PRODUTO").setAsFloat(m_fixture->info().accountingErrorReceipt);
     listing->paramByName("P_DATA_INICIAL").setAsDateTime(m_today);

@@ -1,4 +1,6 @@
 // The Oracle-dialect rewrites, checked on their text; running them is the driver's test.
+#include "SystemStatements.h"
+
 #include "oralite/Routines.h"
 #include "oralite/Tokenizer.h"
 #include "oralite/Translator.h"
@@ -461,140 +463,11 @@ void tst_Translator::libraryStatements_data()
                    "       AND R.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO",
                    "     AND R.DATA_RECEPCAO BETWEEN :DATA_INICIAL AND :DATA_FINAL", ")"})
         << 1;
-    QTest::newRow("Q_Empresa") << joined({"SELECT *", "FROM (", "SELECT CODIGO_EMPRESA,",
-                                          "CODIGO_EMPRESA||' - '||RAZAO_SOCIAL RAZAO_SOCIAL,",
-                                          "'('||TO_CHAR(CODIGO_EMPRESA,'09')||') '||RAZAO_SOCIAL EMPRESA",
-                                          "FROM VELDA_FIS.EMPRESA",
-                                          "WHERE VELDA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA) = 1", ")",
-                                          "ORDER BY EMPRESA"})
-                               << 1;
-    QTest::newRow("Q_Relatorio")
-        << joined({"SELECT PPL.*,",
-                   "TO_CHAR(:P_DATA_INICIAL, 'DD/MM/YYYY') || ' à ' || TO_CHAR(:P_DATA_FINAL, 'DD/MM/YYYY') "
-                   "P_PERIODO",
-                   "FROM TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO(:P_CODIGO_EMPRESA,",
-                   ":P_ID_RECEPCAO_PRODUTO,", ":P_DATA_INICIAL,", ":P_DATA_FINAL,", "0,",
-                   ":PESO_AJUSTE)) PPL", "ORDER BY PPL.NOTA_ENTRADA,", "PPL.SERIE,",
-                   "PPL.ID_RECEPCAO_PRODUTO,", "PPL.CODIGO_MATERIAL"})
-        << 1;
-    const QStringList recepcaoBranch{
-        ", '('||empresa.CODIGO_EMPRESA||') '||empresa.razao_social EMPRESA",
-        ", DECODE(recepcao_produto.tipo_recepcao, 'E', 'Entrada Produtos', 'D', 'Devolução', 'M', 'Entrada "
-        "Materiais') "
-        "TIPO_RECEPCAO",
-        ", entidade.codigo_entidade||' - '||entidade.nome ENTIDADE",
-        ", pedido.NUMERO_PEDIDO",
-        ", recepcao_produto.placa_veiculo",
-        ", recepcao_produto.sequencial_transportadora ||' - '|| transportadora.razao_social transportadora"};
-    const QStringList recepcaoMiddle{
-        ", recepcao_produto.NUMERO_NOTA_ENTRADA",
-        ", recepcao_produto.SERIE",
-        ", recepcao_produto.ano_ordem_compra||'-'||recepcao_produto.numero_ordem_compra ORDEM_COMPRA",
-        ", recepcao_produto.DATA_RECEPCAO",
-        ", recepcao_produto.codigo_motivo_devolucao_venda||' - '||motivo_devolucao_venda.descricao "
-        "MOTIVO_DEVOLUCAO",
-        ", recepcao_produto.codigo_almoxarifado"};
-    auto recepcaoWhere = [](const QString &itemTable, const QString &itemJoin) {
-        return QStringList{"WHERE recepcao_produto.id_entidade                   = entidade.id_entidade",
-                           "AND recepcao_produto.codigo_motivo_devolucao_venda = "
-                           "motivo_devolucao_venda.codigo_motivo_devolucao_venda(+)",
-                           "AND recepcao_produto.sequencial_pedido             = pedido.sequencial_pedido(+)",
-                           "AND recepcao_produto.codigo_empresa                = empresa.codigo_empresa",
-                           "AND recepcao_produto.ID_RECEPCAO_PRODUTO           = :ID_RECEPCAO_PRODUTO",
-                           "AND recepcao_produto.ID_RECEPCAO_PRODUTO           = " + itemTable +
-                               ".ID_RECEPCAO_PRODUTO",
-                           itemJoin,
-                           "AND recepcao_produto.sequencial_transportadora     = "
-                           "transportadora.sequencial_transportadora(+)"};
-    };
-    QStringList rRecepcao{
-        "SELECT DISTINCT /*PRG #314*/",
-        "X.*",
-        ",X.codigo_almoxarifado||' - '||substr(velda_mat.descricao_almoxarifado(X.codigo_almoxarifado), "
-        "1, 40) ALMOXARIFADO",
-        ", USER usuario",
-        "FROM(",
-        "SELECT recepcao_produto.ID_RECEPCAO_PRODUTO"};
-    rRecepcao
-        << recepcaoBranch
-        << ", velda.retira_enter_final(substr(recepcao_produto.observacao,1,500)) OBSERVACAO"
-        << recepcaoMiddle
-        << QStringList{", produto.codigo_produto||' - '||produto.descricao PRODUTO",
-                       ", produto.SEQUENCIAL_PRODUTO",
-                       ", produto.ESPECIE_VOLUME",
-                       ", produto.CODIGO_UNIDADE_MEDIDA",
-                       "FROM velda_ven.item_recepcao_produto",
-                       ", velda_ven.pedido",
-                       ", velda_ven.entidade",
-                       ", velda_ven.produto",
-                       ", velda_ven.transportadora",
-                       ", velda_ven.motivo_devolucao_venda",
-                       ", velda_fis.empresa",
-                       ", velda_ven.recepcao_produto"}
-        << recepcaoWhere("item_recepcao_produto",
-                         "AND item_recepcao_produto.sequencial_produto       = produto.sequencial_produto")
-        << "UNION ALL"
-        << "SELECT recepcao_produto.ID_RECEPCAO_PRODUTO" << recepcaoBranch
-        << ", Velda.Retira_Enter_Final(substr(recepcao_produto.observacao,1,500)) OBSERVACAO"
-        << recepcaoMiddle
-        << QStringList{", material.codigo_material||' - '||material.nome PRODUTO",
-                       ", material.codigo_material SEQUENCIAL_PRODUTO",
-                       ", ' ' ESPECIE_VOLUME",
-                       ", material.CODIGO_UNIDADE_MEDIDA",
-                       "FROM velda_ven.item_recepcao_material",
-                       ", velda_ven.pedido",
-                       ", velda_ven.entidade",
-                       ", velda_mat.material",
-                       ", velda_ven.transportadora",
-                       ", velda_ven.motivo_devolucao_venda",
-                       ", velda_fis.empresa",
-                       ", velda_ven.recepcao_produto"}
-        << recepcaoWhere("item_recepcao_material",
-                         "AND item_recepcao_material.codigo_material         = material.codigo_material")
-        << ") X";
-    QTest::newRow("Q_RRecepcao") << joined(rRecepcao) << 1;
-    QTest::newRow("Q_RItemRecepcao")
-        << joined({"SELECT /*PRG #314*/",
-                   "QUANTIDADE_CAIXA QUANTIDADE_CAIXA,",
-                   "PESO PESO,",
-                   "QUANTIDADE_PECA QUANTIDADE_PECA,",
-                   "QTDE_ABAIXO QTDE_ABAIXO,",
-                   "PESO_ABAIXO PESO_ABAIXO,",
-                   "QTDE_ACIMA  QTDE_ACIMA,",
-                   "PESO_ACIMA  PESO_ACIMA",
-                   "FROM(",
-                   "SELECT  1 QUANTIDADE_CAIXA",
-                   ", NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) PESO",
-                   ", NVL(IP.QUANTIDADE,0) QUANTIDADE_PECA",
-                   ", P.PESO_LIQUIDO",
-                   ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) < NVL(P.PESO_LIQUIDO,0) THEN",
-                   "NVL(IP.QUANTIDADE,0) ELSE 0 END QTDE_ABAIXO",
-                   ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) < NVL(P.PESO_LIQUIDO,0) THEN",
-                   "NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0)       ELSE 0 END PESO_ABAIXO",
-                   ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) >= NVL(P.PESO_LIQUIDO,0) THEN",
-                   "NVL(IP.QUANTIDADE,0) ELSE 0 END QTDE_ACIMA",
-                   ", CASE WHEN NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0) >= NVL(P.PESO_LIQUIDO,0) THEN",
-                   "NVL(IP.PESO,0)- nvl(AP.PESO_AJUSTE,0)       ELSE 0 END PESO_ACIMA",
-                   "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO IP,",
-                   "VELDA_VEN.PRODUTO P,",
-                   "TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:ID_RECEPCAO_PRODUTO,:PESO_"
-                   "AJUSTE)) AP",
-                   "WHERE P.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO",
-                   "AND IP.ID_ITEM_RECEPCAO_PRODUTO = AP.ID_ITEM_RECEPCAO_PRODUTO(+)",
-                   "AND IP.ID_RECEPCAO_PRODUTO  = :ID_RECEPCAO_PRODUTO",
-                   "AND IP.sequencial_produto   = :CHAVE_MATERIA",
-                   ") X"})
-        << 1;
-    QTest::newRow("Q_TotalRecepcao")
-        << joined({"SELECT /*PRG #314*/", "SUM(quantidade_caixa) t_quantidade_caixa,", "SUM(peso) t_peso,",
-                   "SUM(quantidade_peca) t_quantidade_peca,", "AVG(peso) m_caixa", "FROM(",
-                   "SELECT  1 QUANTIDADE_CAIXA", ", nvl(ir.PESO,0)-nvl(ap.peso_ajuste,0) PESO",
-                   ", nvl(ir.QUANTIDADE,0) QUANTIDADE_PECA", "FROM velda_ven.item_recepcao_produto ir",
-                   ",TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:ID_RECEPCAO_PRODUTO,:PESO_"
-                   "AJUSTE)) AP",
-                   "WHERE ir.ID_RECEPCAO_PRODUTO  = :ID_RECEPCAO_PRODUTO",
-                   "AND Ir.ID_ITEM_RECEPCAO_PRODUTO = AP.ID_ITEM_RECEPCAO_PRODUTO(+)", ") X"})
-        << 1;
+    QTest::newRow("Q_Empresa") << statements::joined(statements::qEmpresa()) << 1;
+    QTest::newRow("Q_Relatorio") << statements::joined(statements::qRelatorio()) << 1;
+    QTest::newRow("Q_RRecepcao") << statements::joined(statements::qRRecepcao()) << 1;
+    QTest::newRow("Q_RItemRecepcao") << statements::joined(statements::qRItemRecepcao()) << 1;
+    QTest::newRow("Q_TotalRecepcao") << statements::joined(statements::qTotalRecepcao()) << 1;
 
     // title-click sorting of a consult screen: both markers, then the ORDER BY line
     QTest::newRow("title click on a consult query")
