@@ -1,6 +1,6 @@
 // Time to translate the receipt-detail statement (the longest the report sends): the first time,
 // and again from the cache. Prints its figures; not a test.
-#include "SystemStatements.h"
+#include "report/ReportStatements.h"
 
 #include "oralite/Routines.h"
 #include "oralite/Translator.h"
@@ -16,7 +16,7 @@ namespace {
 
 QString receiptStatement()
 {
-    return statements::joined(statements::qRRecepcao());
+    return report::statements::joined(report::statements::qRRecepcao());
 }
 
 } // namespace

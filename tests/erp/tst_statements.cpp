@@ -1,7 +1,7 @@
 // Every statement the library sends, exactly as the library writes it, through db::Query against a
 // small generated ERP database: results checked by value, count and order.
 #include "ErpFixture.h"
-#include "SystemStatements.h"
+#include "report/ReportStatements.h"
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -216,7 +216,7 @@ void tst_Statements::sessionLookups()
 
 void tst_Statements::companyList()
 {
-    auto q = query(statements::qEmpresa());
+    auto q = query(report::statements::qEmpresa());
     const QList<QVariantList> rows = rowsOf(*q);
     QCOMPARE(column(rows, 0), (QList<QVariant>{1.0, 2.0, 3.0, 5.0}));
     QCOMPARE(rows[0][1].toString(), QStringLiteral("1 - Velda Alimentos Ltda"));
@@ -227,7 +227,7 @@ void tst_Statements::companyList()
 
 void tst_Statements::divergenceListing()
 {
-    auto q = query(statements::qRelatorio());
+    auto q = query(report::statements::qRelatorio());
     QCOMPARE(q->paramCount(), 5);
     q->paramByName("P_CODIGO_EMPRESA").setAsFloat(1);
     q->paramByName("P_ID_RECEPCAO_PRODUTO").setAsFloat(1);
@@ -279,7 +279,7 @@ void tst_Statements::receiptHeader()
 {
     QFETCH(int, receipt);
     QFETCH(QString, type);
-    auto q = query(statements::qRRecepcao());
+    auto q = query(report::statements::qRRecepcao());
     q->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
     const QList<QVariantList> rows = rowsOf(*q);
     QCOMPARE(q->fieldNames(), QStringList({"ID_RECEPCAO_PRODUTO",
@@ -373,10 +373,10 @@ void tst_Statements::receiptItemsAndTotals()
 {
     QFETCH(int, receipt);
     QFETCH(double, kg);
-    auto header = query(statements::qRRecepcao());
+    auto header = query(report::statements::qRRecepcao());
     header->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
     header->open();
-    auto items = query(statements::qRItemRecepcao());
+    auto items = query(report::statements::qRItemRecepcao());
     double totalWeight = 0, totalPieces = 0, boxes = 0;
     int below = 0;
     for (header->first(); !header->eof(); header->next()) {
@@ -422,7 +422,7 @@ void tst_Statements::receiptItemsAndTotals()
     if (kg >= 3.0)
         QVERIFY(below > 0);
 
-    auto totals = query(statements::qTotalRecepcao());
+    auto totals = query(report::statements::qTotalRecepcao());
     totals->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
     totals->paramByName("PESO_AJUSTE").setAsFloat(kg);
     totals->open();
@@ -508,7 +508,7 @@ void tst_Statements::errorTranslationAndInconsistencies()
                 .startsWith(QStringLiteral("Tabela ou visão inexistente")));
 
     // The accounting-flagged receipt makes the listing fail with the integration's error.
-    auto listing = query(statements::qRelatorio());
+    auto listing = query(report::statements::qRelatorio());
     listing->paramByName("P_CODIGO_EMPRESA").setAsFloat(1);
     listing->paramByName("P_ID_RECEPCAO_PRODUTO").setAsFloat(m_fixture->info().accountingErrorReceipt);
     listing->paramByName("P_DATA_INICIAL").setAsDateTime(m_today);

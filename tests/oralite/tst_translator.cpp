@@ -1,5 +1,5 @@
 // The Oracle-dialect rewrites, checked on their text; running them is the driver's test.
-#include "SystemStatements.h"
+#include "report/ReportStatements.h"
 
 #include "oralite/Routines.h"
 #include "oralite/Tokenizer.h"
@@ -463,11 +463,11 @@ void tst_Translator::libraryStatements_data()
                    "       AND R.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO",
                    "     AND R.DATA_RECEPCAO BETWEEN :DATA_INICIAL AND :DATA_FINAL", ")"})
         << 1;
-    QTest::newRow("Q_Empresa") << statements::joined(statements::qEmpresa()) << 1;
-    QTest::newRow("Q_Relatorio") << statements::joined(statements::qRelatorio()) << 1;
-    QTest::newRow("Q_RRecepcao") << statements::joined(statements::qRRecepcao()) << 1;
-    QTest::newRow("Q_RItemRecepcao") << statements::joined(statements::qRItemRecepcao()) << 1;
-    QTest::newRow("Q_TotalRecepcao") << statements::joined(statements::qTotalRecepcao()) << 1;
+    QTest::newRow("Q_Empresa") << report::statements::joined(report::statements::qEmpresa()) << 1;
+    QTest::newRow("Q_Relatorio") << report::statements::joined(report::statements::qRelatorio()) << 1;
+    QTest::newRow("Q_RRecepcao") << report::statements::joined(report::statements::qRRecepcao()) << 1;
+    QTest::newRow("Q_RItemRecepcao") << report::statements::joined(report::statements::qRItemRecepcao()) << 1;
+    QTest::newRow("Q_TotalRecepcao") << report::statements::joined(report::statements::qTotalRecepcao()) << 1;
 
     // title-click sorting of a consult screen: both markers, then the ORDER BY line
     QTest::newRow("title click on a consult query")

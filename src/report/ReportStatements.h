@@ -1,11 +1,11 @@
 #pragma once
 
-// The report's statements exactly as the EST11 window sends them, line by line, shared by the tests and
-// benchmarks that run or translate them.
+// The statements of the EST11 window, line by line, exactly as it sends them. Header-only and free of
+// widgets, so the statement tests and the translation benchmark run the very texts the window owns.
 
 #include <QStringList>
 
-namespace statements {
+namespace report::statements {
 
 /// Q_Empresa
 inline QStringList qEmpresa()
@@ -184,4 +184,54 @@ inline QStringList qTotalRecepcao()
 /// The lines joined as the database layer sends them.
 inline QString joined(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
 
-} // namespace statements
+/// A text as an SQL string literal: enclosed in single quotes, inner single quotes doubled.
+inline QString sqlLiteral(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+/// The receipt lookup offered by F3 and the lookup button: the company's receipts, newest first, and only
+/// those of the period when both date texts (as the date edits show them) are filled in. Columns: the
+/// receipt code (alias "Código"), DATA, ENTIDADE. The company code is a number, so it goes in as digits;
+/// the date texts go in as literals.
+inline QString receiptLookup(double companyCode, const QString &startText, const QString &endText)
+{
+    QStringList pieces = {
+        QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO ") + QStringLiteral("\"Código\"")
+            + QStringLiteral(", R.DATA_RECEPCAO DATA ,E.NOME ENTIDADE"),
+        QStringLiteral("FROM VELDA_VEN.RECEPCAO_PRODUTO R,"),
+        QStringLiteral("VELDA_VEN.ENTIDADE E"),
+        QStringLiteral("WHERE R.ID_ENTIDADE = E.ID_ENTIDADE"),
+        QStringLiteral("AND R.CODIGO_EMPRESA = ") + QString::number(companyCode, 'f', 0),
+    };
+    if (!startText.isEmpty() && !endText.isEmpty())
+        pieces << QStringLiteral(" AND R.DATA_RECEPCAO BETWEEN ") + sqlLiteral(startText) + QStringLiteral(" AND ")
+                      + sqlLiteral(endText);
+    pieces << QStringLiteral("  ORDER BY 2 DESC, 1 ");
+    return pieces.join(QLatin1Char(' '));
+}
+
+/// The receipt check run on leaving the receipt or adjustment edit: the entity of the receipt, for the
+/// company (:CODIGO_EMPRESA, :ID_RECEPCAO_PRODUTO) and, with withPeriod, within :DATA_INICIAL and
+/// :DATA_FINAL.
+inline QStringList receiptCheck(bool withPeriod)
+{
+    QStringList lines = {
+        QStringLiteral("SELECT ENTIDADE"),
+        QStringLiteral("  FROM("),
+        QStringLiteral("    SELECT E.NOME ENTIDADE"),
+        QStringLiteral("      FROM VELDA_VEN.RECEPCAO_PRODUTO R,"),
+        QStringLiteral("           VELDA_VEN.ENTIDADE E"),
+        QStringLiteral("     WHERE R.ID_ENTIDADE = E.ID_ENTIDADE"),
+        QStringLiteral("       AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral("       AND R.ID_RECEPCAO_PRODUTO = :ID_RECEPCAO_PRODUTO"),
+    };
+    if (withPeriod)
+        lines << QStringLiteral("     AND R.DATA_RECEPCAO BETWEEN :DATA_INICIAL AND :DATA_FINAL");
+    lines << QStringLiteral(")");
+    return lines;
+}
+
+} // namespace report::statements
