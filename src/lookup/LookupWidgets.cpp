@@ -1,0 +1,185 @@
+#include "lookup/LookupWidgets.h"
+
+#include "db/DataSource.h"
+#include "db/DatasetModel.h"
+#include "db/Query.h"
+
+#include <QAbstractProxyModel>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+namespace lookup {
+
+namespace {
+
+// The grid's model index of a source row of the dataset model, through the proxies in between.
+QModelIndex viewIndexOf(QTableView *grid, int sourceRow, int column)
+{
+    QList<const QAbstractProxyModel *> chain;
+    const QAbstractItemModel *model = grid->model();
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model)) {
+        chain.prepend(proxy);
+        model = proxy->sourceModel();
+    }
+    if (!model)
+        return {};
+    QModelIndex index = model->index(sourceRow, column);
+    for (const QAbstractProxyModel *proxy : std::as_const(chain))
+        index = proxy->mapFromSource(index);
+    return index;
+}
+
+int sourceRowOf(const QModelIndex &viewIndex)
+{
+    QModelIndex index = viewIndex;
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
+        index = proxy->mapToSource(index);
+    return index.isValid() ? index.row() : -1;
+}
+
+int firstVisibleColumn(QTableView *grid)
+{
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            return logical;
+    }
+    return 0;
+}
+
+} // namespace
+
+void configureGrid(QTableView *grid)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setShowGrid(true);
+    grid->setWordWrap(false);
+    grid->setTabKeyNavigation(false);
+    QHeaderView *titles = grid->horizontalHeader();
+    QFont bold = titles->font();
+    bold.setBold(true);
+    titles->setFont(bold);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setMouseTracking(true); // hot-tracked titles
+    QHeaderView *indicator = grid->verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    indicator->setFixedWidth(14);
+}
+
+void followCurrentRow(QTableView *grid, db::DatasetModel *model)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
+                     [model](const QModelIndex &current) {
+                         const int row = sourceRowOf(current);
+                         if (row >= 0)
+                             model->setCurrentRow(row);
+                     });
+    QObject::connect(model, &db::DatasetModel::currentRowChanged, grid,
+                     [grid](int row) { showCurrentRow(grid, row); });
+}
+
+void showCurrentRow(QTableView *grid, int row)
+{
+    if (row < 0 || !grid->model())
+        return;
+    const QModelIndex current = grid->currentIndex();
+    const int column = current.isValid() && !grid->isColumnHidden(current.column())
+                           ? current.column()
+                           : firstVisibleColumn(grid);
+    const QModelIndex target = viewIndexOf(grid, row, column);
+    if (target.isValid() && target != current)
+        grid->setCurrentIndex(target);
+}
+
+void fitColumns(QTableView *grid, int maxWidthPx)
+{
+    QHeaderView *titles = grid->horizontalHeader();
+    for (int column = 0; column < titles->count(); ++column) {
+        if (titles->isSectionHidden(column))
+            continue;
+        const int width = std::max(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column),
+                                   titles->sectionSizeHint(column));
+        titles->resizeSection(column, std::min(width, maxWidthPx));
+    }
+}
+
+QPushButton *toolButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QFrame *toolBarPanel(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+    panel->setFixedHeight(37);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    panel->setFrameShape(QFrame::StyledPanel);
+    return panel;
+}
+
+QComboBox *pickList(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(false);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumContentsLength(10);
+    return combo;
+}
+
+void selectEntry(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void installKeyFilter(QWidget *dialog, QObject *filter)
+{
+    const QList<QWidget *> widgets = dialog->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        // Menus and drop-down lists are windows of their own: their Enter is their own.
+        if (widget->window() == dialog && !qobject_cast<QMenu *>(widget))
+            widget->installEventFilter(filter);
+    }
+}
+
+LookupKey lookupKeyOf(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return LookupKey::None;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return LookupKey::None;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return LookupKey::Enter;
+    case Qt::Key_Escape:
+        return LookupKey::Escape;
+    case Qt::Key_F3:
+        return LookupKey::F3;
+    default:
+        return LookupKey::None;
+    }
+}
+
+} // namespace lookup

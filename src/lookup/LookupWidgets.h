@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemModel;
+class QComboBox;
+class QEvent;
+class QObject;
+class QFrame;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace db {
+class DatasetModel;
+}
+
+/// Widgets and settings the lookup dialogs share.
+namespace lookup {
+
+/// The read-only grid: row selection, bold titles, column and row lines, resizable columns, clickable
+/// and hot-tracked titles, a narrow indicator column.
+void configureGrid(QTableView *grid);
+
+/// Keeps the grid's current row and the query's current row the same, through any proxy between the
+/// grid and the dataset model.
+void followCurrentRow(QTableView *grid, db::DatasetModel *model);
+
+/// Makes a visible row current in the grid (the first visible column); nothing for -1.
+void showCurrentRow(QTableView *grid, int row);
+
+/// Fits the columns to their titles and first rows, no column wider than the grid's maxWidthPx.
+void fitColumns(QTableView *grid, int maxWidthPx = 320);
+
+/// A flat tool-bar button that takes no focus and is never a default button (Alt with its underlined
+/// letter clicks it).
+QPushButton *toolButton(const QString &text, QWidget *parent);
+
+/// The white tool-bar strip at the top of a lookup dialog.
+QFrame *toolBarPanel(QWidget *parent);
+
+/// A drop-down list without typing.
+QComboBox *pickList(QWidget *parent);
+
+/// Selects entry index, or no entry when index is outside the list.
+void selectEntry(QComboBox *combo, int index);
+
+/// Installs a key filter on every widget of a dialog except its menus.
+void installKeyFilter(QWidget *dialog, QObject *filter);
+
+/// Which key a dialog routes itself: Enter, Esc, F3; None for any other key or with modifiers.
+enum class LookupKey { None, Enter, Escape, F3 };
+LookupKey lookupKeyOf(const QEvent *event);
+
+} // namespace lookup
