@@ -45,7 +45,12 @@ HostOptions HostOptions::parse(const QStringList &arguments)
     const QCommandLineOption modeless(QStringLiteral("modeless"),
                                       QStringLiteral("Opens the report window modeless and runs until the "
                                                      "windows are closed."));
-    parser.addOptions({help, db, user, password, language, company, modeless});
+    const QCommandLineOption cycles(
+        QStringLiteral("cycles"),
+        QStringLiteral("Loads the library, opens and closes the report, calls LibExit and unloads the library, "
+                       "this many times (default 1); prints the memory and open files after each cycle."),
+        QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({help, db, user, password, language, company, modeless, cycles});
     options.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -83,5 +88,10 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         return options;
     }
     options.modeless = parser.isSet(modeless);
+    options.cycles = parser.value(cycles).toInt(&ok);
+    if (!ok || options.cycles < 1) {
+        options.error = QStringLiteral("--cycles must be a whole number of at least 1.");
+        return options;
+    }
     return options;
 }

@@ -13,6 +13,7 @@ struct HostOptions
     int language = 1; // 1 Portuguese, 2 Spanish, 3 English
     int company = 1;  // the host session's company, handed over as "DEFAULT COMPANY"
     bool modeless = false;
+    int cycles = 1; // load, use and unload the library this many times in one process
     bool help = false;
     QString error; // set when the command line cannot be used
     QString helpText;

@@ -100,6 +100,59 @@ void startAutoClose(QApplication &app)
     timer->start(interval);
 }
 
+// One life of the library in this process: load, DBSync, the report, LibExit, unload.
+int runLibrary(db::Handle handle, const HostOptions &options)
+{
+    const QString libraryPath =
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libest11.so"));
+    void *library = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        printError(QString::fromLocal8Bit(dlerror()));
+        return 1;
+    }
+    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    auto report = reinterpret_cast<ReportFunction>(dlsym(library, "Ex_F_RDivergenciaRecepcaoFisicaPeso"));
+    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
+    if (!dbSync || !report || !libExit) {
+        printError(QStringLiteral("libest11.so lacks its exports"));
+        dlclose(library);
+        return 1;
+    }
+
+    int status = 0;
+    try {
+        dbSync(nullptr, handle, nullptr);
+        report(nullptr, options.modeless ? 0 : 1);
+        if (options.modeless && anyWindowVisible()) {
+            QApplication::setQuitOnLastWindowClosed(true);
+            QApplication::exec();
+        }
+    } catch (const std::exception &e) {
+        printError(errorText(e));
+        status = 1;
+    }
+    libExit();
+    dlclose(library);
+    return status;
+}
+
+// What a cycle left behind, so a person (and a test) can see that nothing grows.
+void printCycle(int cycle, int cycles)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    long residentKb = -1;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                residentKb = line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    const qsizetype openFiles =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+    std::printf("erp-host: cycle %d of %d: %ld kB resident, %lld open files\n", cycle, cycles, residentKb,
+                static_cast<long long>(openFiles));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -144,39 +197,23 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const QString libraryPath =
-        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libest11.so"));
-    void *library = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        printError(QString::fromLocal8Bit(dlerror()));
-        session.close(handle);
-        return 1;
-    }
-    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
-    auto report = reinterpret_cast<ReportFunction>(dlsym(library, "Ex_F_RDivergenciaRecepcaoFisicaPeso"));
-    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    if (!dbSync || !report || !libExit) {
-        printError(QStringLiteral("libest11.so lacks its exports"));
-        dlclose(library);
-        session.close(handle);
-        return 1;
-    }
-
     startAutoClose(app);
     int status = 0;
-    try {
-        dbSync(nullptr, handle, nullptr);
-        report(nullptr, options.modeless ? 0 : 1);
-        if (options.modeless && anyWindowVisible()) {
-            QApplication::setQuitOnLastWindowClosed(true);
-            QApplication::exec();
+    for (int cycle = 1; cycle <= options.cycles && status == 0; ++cycle) {
+        if (cycle > 1) {
+            // DBSync deleted the rows of the last cycle.
+            try {
+                prepareSession(handle, options);
+            } catch (const std::exception &e) {
+                printError(errorText(e));
+                status = 1;
+                break;
+            }
         }
-    } catch (const std::exception &e) {
-        printError(errorText(e));
-        status = 1;
+        status = runLibrary(handle, options);
+        if (options.cycles > 1)
+            printCycle(cycle, options.cycles);
     }
-    libExit();
-    dlclose(library);
     session.close(handle);
     return status;
 }
