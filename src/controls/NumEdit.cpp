@@ -1,6 +1,7 @@
 #include "controls/NumEdit.h"
 
 #include "controls/Beep.h"
+#include "controls/EventGuard.h"
 #include "controls/NumEditRules.h"
 #include "format/FormatFloat.h"
 
@@ -106,9 +107,11 @@ QString TNumEdit::formattedText() const
 
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
+    // The handlers are user code: a failure ends the key, as any error ends the event it came with.
     if (OnKeyDown) {
         int key = event->key();
-        OnKeyDown(this, key, event->modifiers());
+        if (!controls::runGuarded(this, [&] { OnKeyDown(this, key, event->modifiers()); }))
+            key = 0;
         if (key == 0) {
             event->accept();
             return;
@@ -120,7 +123,8 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (OnKeyPress) {
-        OnKeyPress(this, key);
+        if (!controls::runGuarded(this, [&] { OnKeyPress(this, key); }))
+            key = QChar();
         if (key.isNull()) {
             event->accept();
             return;
@@ -206,7 +210,7 @@ void TNumEdit::focusInEvent(QFocusEvent *event)
     m_entered = true;
     setText(controls::NumEditText(Value(), m_decimals));
     QLineEdit::focusInEvent(event);
-    emit OnEnter(this);
+    controls::runGuarded(this, [this] { emit OnEnter(this); });
     selectAll();
 }
 
@@ -222,7 +226,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
     const double value = Value();
     if (ranged && (value > m_maxValue || value < m_minValue)) {
         if (isSignalConnected(QMetaMethod::fromSignal(&TNumEdit::OnOutOfRange)))
-            emit OnOutOfRange(this);
+            controls::runGuarded(this, [this] { emit OnOutOfRange(this); });
         else
             controls::Beep();
         selectAll();
@@ -233,7 +237,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
     m_clickFocused = false;
     update();
     QLineEdit::focusOutEvent(event);
-    emit OnExit(this);
+    controls::runGuarded(this, [this] { emit OnExit(this); });
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent *event)

@@ -1,11 +1,13 @@
 #include "framework/Application.h"
 
+#include "controls/EventGuard.h"
 #include "db/DatabaseError.h"
 #include "framework/Messages.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFont>
 #include <QWidget>
 
 namespace {
@@ -62,11 +64,24 @@ Application *Application::create()
     }
     g_application = new Application();
     g_application->m_ownApp = own;
+    // The controls' handlers report to the same place as every other event handler.
+    controls::setEventGuard([](QObject *sender, const std::function<void()> &handler) {
+        bool ended = false;
+        guard(sender, [&] {
+            handler();
+            ended = true;
+        });
+        return ended;
+    });
+    // The windows' font; Liberation Sans has its metrics.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     return g_application;
 }
 
 void Application::destroy()
 {
+    if (g_application)
+        controls::setEventGuard({});
     delete g_application;
     g_application = nullptr;
 }

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 class QApplication;
 class QWidget;
@@ -78,7 +79,13 @@ public:
     template <class F> static auto guarded(QObject *sender, F handler)
     {
         return [sender, handler = std::move(handler)](auto &&...args) {
-            guard(sender, [&] { handler(std::forward<decltype(args)>(args)...); });
+            guard(sender, [&] {
+                // A handler may ignore the signal's arguments (a click's checked state).
+                if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+                    handler(std::forward<decltype(args)>(args)...);
+                else
+                    handler();
+            });
         };
     }
 

@@ -5,10 +5,20 @@
 
 Q_LOGGING_CATEGORY(lcLanguage, "est11.framework.language", QtWarningMsg)
 
-LanguageDispatcher::LanguageDispatcher(QObject *parent) : QObject(parent) {}
+namespace {
+LanguageDispatcher *g_main = nullptr;
+}
+
+LanguageDispatcher::LanguageDispatcher(QObject *parent) : QObject(parent)
+{
+    if (!g_main)
+        g_main = this;
+}
 
 LanguageDispatcher::~LanguageDispatcher()
 {
+    if (g_main == this)
+        g_main = nullptr;
     if (m_catalogue && QCoreApplication::instance())
         QCoreApplication::removeTranslator(m_catalogue.get());
 }
@@ -16,6 +26,11 @@ LanguageDispatcher::~LanguageDispatcher()
 QStringList LanguageDispatcher::languageNames()
 {
     return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+}
+
+LanguageDispatcher *LanguageDispatcher::main()
+{
+    return g_main;
 }
 
 void LanguageDispatcher::setActiveLanguage(int language)

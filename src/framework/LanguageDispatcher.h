@@ -24,6 +24,9 @@ public:
 
     /// "Portuguese", "Spanish", "English".
     static QStringList languageNames();
+    /// The library's dispatcher (the data module's): the first one created that still exists; null
+    /// when there is none. Windows' translators bind to it.
+    static LanguageDispatcher *main();
 
     int activeLanguage() const { return m_active; }
     /// Activates a language; a number outside 1..3 activates Portuguese.
