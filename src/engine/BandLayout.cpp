@@ -15,29 +15,52 @@ namespace {
 constexpr double mmPerPt = 25.4 / 72.0;
 constexpr double epsilonMm = 1e-6;
 
-void addText(std::vector<PageItem> &items, int fontId, QRgb color, const QString &text, double mmX,
-             double mmTop, double mmWidth, double mmHeight, Alignment alignment, bool clip)
+// Text never leaves its box: glyphs that do not lie wholly between mmClipLeft and mmClipRight are
+// left out (what the screen would clip), so no device draws past the box and text extraction sees
+// only what shows.
+void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text, double mmX, double mmTop,
+             double mmWidth, double mmHeight, Alignment alignment, double mmClipLeft, double mmClipRight)
 {
     if (text.isEmpty())
         return;
+    constexpr double toleranceMm = 0.01;
     TextMetrics &metrics = TextMetrics::instance();
     const TextMetrics::FontMm &m = metrics.metrics(fontId);
-    const double textWidth = metrics.width(fontId, text);
+    double textWidth = metrics.width(fontId, text);
     double x = mmX;
     if (alignment == Alignment::Right)
         x = mmX + mmWidth - textWidth;
     else if (alignment == Alignment::Center)
         x = mmX + (mmWidth - textWidth) / 2;
+    bool clipped = false;
+    if (x < mmClipLeft - toleranceMm || x + textWidth > mmClipRight + toleranceMm) {
+        std::vector<double> prefix(size_t(text.size()) + 1, 0.0);
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            prefix[size_t(i)] = metrics.width(fontId, text.left(i));
+        auto boundary = [&](qsizetype i) { return i <= 0 || i >= text.size() || !text.at(i).isLowSurrogate(); };
+        qsizetype first = 0;
+        while (first < text.size() && (x + prefix[size_t(first)] < mmClipLeft - toleranceMm || !boundary(first)))
+            ++first;
+        qsizetype last = text.size();
+        while (last > first && (x + prefix[size_t(last)] > mmClipRight + toleranceMm || !boundary(last)))
+            --last;
+        if (last <= first)
+            return;
+        x += prefix[size_t(first)];
+        textWidth = prefix[size_t(last)] - prefix[size_t(first)];
+        text = text.mid(first, last - first);
+        clipped = true;
+    }
     TextRun run;
     run.mmOrigin = QPointF(x, mmTop + m.ascent);
     run.mmWidth = textWidth;
     run.mmAscent = m.ascent;
     run.mmDescent = m.descent;
-    run.text = text;
+    run.text = std::move(text);
     run.font = metrics.font(fontId);
     run.color = color;
-    if (clip && textWidth > mmWidth + 0.01)
-        run.mmClip = QRectF(mmX, mmTop, mmWidth, std::max(mmHeight, m.height));
+    if (clipped)
+        run.mmClip = QRectF(mmClipLeft, mmTop, mmClipRight - mmClipLeft, std::max(mmHeight, m.height));
     items.emplace_back(std::move(run));
 }
 
@@ -47,7 +70,7 @@ void addJustifiedLine(std::vector<PageItem> &items, int fontId, QRgb color, cons
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() < 2) {
-        addText(items, fontId, color, line, mmX, mmTop, mmWidth, 0, Alignment::Left, false);
+        addText(items, fontId, color, line, mmX, mmTop, mmWidth, 0, Alignment::Left, mmX, mmX + mmWidth);
         return;
     }
     TextMetrics &metrics = TextMetrics::instance();
@@ -57,14 +80,19 @@ void addJustifiedLine(std::vector<PageItem> &items, int fontId, QRgb color, cons
     const double gap = (mmWidth - wordsWidth) / (words.size() - 1);
     double x = mmX;
     for (const QString &w : words) {
-        addText(items, fontId, color, w, x, mmTop, mmWidth, 0, Alignment::Left, false);
+        addText(items, fontId, color, w, x, mmTop, mmWidth, 0, Alignment::Left, mmX, mmX + mmWidth);
         x += metrics.width(fontId, w) + gap;
     }
 }
 
-QString systemVariableText(const Component &c, const LayoutContext &ctx)
+bool dependsOnPage(SystemVariableKind kind)
 {
-    const ComponentTemplate &d = c.definition();
+    return kind == SystemVariableKind::PageNumber || kind == SystemVariableKind::PageCount ||
+           kind == SystemVariableKind::PageNofM;
+}
+
+QString systemVariableText(const ComponentTemplate &d, const LayoutContext &ctx)
+{
     switch (d.systemVariable) {
     case SystemVariableKind::PageNumber:
         return QString::number(ctx.pageNumber);
@@ -89,6 +117,24 @@ QString systemVariableText(const Component &c, const LayoutContext &ctx)
 }
 
 } // namespace
+
+void translateDeferred(DeferredText &text, double dx, double dy)
+{
+    text.mmLeft += dx;
+    text.mmTop += dy;
+    text.mmClipLeft += dx;
+    text.mmClipRight += dx;
+}
+
+void BandLayouter::resolveDeferred(std::vector<PageItem> &items, const DeferredText &text,
+                                   const LayoutContext &ctx)
+{
+    const Component &c = *text.component;
+    const ComponentTemplate &d = c.definition();
+    addText(items, c.m_fontId, d.color, systemVariableText(d, ctx), text.mmLeft, text.mmTop, d.mmWidth,
+            d.mmHeight, d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, text.mmClipLeft,
+            text.mmClipRight);
+}
 
 void translateItem(PageItem &item, double dx, double dy)
 {
@@ -202,7 +248,7 @@ QString BandLayouter::textOf(Component &c, const LayoutContext &ctx)
     case ComponentKind::Variable:
         return formatValue(c.m_value, d.format);
     case ComponentKind::SystemVariable:
-        return systemVariableText(c, ctx);
+        return systemVariableText(d, ctx);
     default:
         return {};
     }
@@ -292,14 +338,22 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
             continue;
         const double top = d.mmTop + (d.anchorBottom ? grown : 0);
         switch (d.kind) {
+        case ComponentKind::SystemVariable:
         case ComponentKind::Label:
         case ComponentKind::DBText:
         case ComponentKind::DBCalc:
-        case ComponentKind::Variable:
-        case ComponentKind::SystemVariable:
+        case ComponentKind::Variable: {
+            // a label that sizes itself to its text may grow, but not past the printable area
+            const double clipLeft = d.autoSize ? -ctx.mmOriginX : d.mmLeft;
+            const double clipRight = d.autoSize ? ctx.mmPrintableWidth - ctx.mmOriginX : d.mmLeft + d.mmWidth;
+            if (d.kind == ComponentKind::SystemVariable && dependsOnPage(d.systemVariable)) {
+                out.deferred.push_back({&c, d.mmLeft, top, clipLeft, clipRight});
+                break;
+            }
             addText(out.items, c.m_fontId, d.color, textOf(c, ctx), d.mmLeft, top, d.mmWidth, d.mmHeight,
-                    d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, !d.autoSize);
+                    d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, clipLeft, clipRight);
             break;
+        }
         case ComponentKind::DBMemo: {
             const double lineHeight = metrics.metrics(c.m_fontId).height;
             const std::vector<TextMetrics::Line> &lines = stretched[i].lines;
@@ -312,7 +366,8 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
                     addJustifiedLine(out.items, c.m_fontId, d.color, lines[n].text, d.mmLeft, y, d.mmWidth);
                 else
                     addText(out.items, c.m_fontId, d.color, lines[n].text, d.mmLeft, y, d.mmWidth, lineHeight,
-                            d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, false);
+                            d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, d.mmLeft,
+                            d.mmLeft + d.mmWidth);
             }
             break;
         }
@@ -407,10 +462,22 @@ void BandLayouter::layoutSubreport(Component &c, ReportPart &child, LayoutContex
             out.items.emplace_back(LineItem{QPointF(x0 + dx + line.mmX, mmTop + y),
                                             QPointF(x0 + dx + line.mmX, mmTop + y + b.mmHeight),
                                             line.ptWeight, line.color});
+        for (DeferredText &text : b.deferred) {
+            translateDeferred(text, x0 + dx, mmTop + y);
+            out.deferred.push_back(text);
+        }
     };
+    // the child's bands clip self-sizing texts against the page, not against their own origin
+    struct OriginGuard
+    {
+        LayoutContext &ctx;
+        double saved;
+        ~OriginGuard() { ctx.mmOriginX = saved; }
+    } guard{ctx, ctx.mmOriginX};
     auto single = [&](Band *band) {
         if (!band)
             return;
+        ctx.mmOriginX = guard.saved + x0;
         BandOutput b = layout(*band, ctx);
         if (!b.printed)
             return;
@@ -424,10 +491,12 @@ void BandLayouter::layoutSubreport(Component &c, ReportPart &child, LayoutContex
     while (!p->eof()) {
         accumulate(child, *ctx.calcs);
         if (child.detail) {
+            const size_t col = size_t(column);
+            const double dx = col < t.mmColumnLefts.size() ? t.mmColumnLefts[col] : 0;
+            ctx.mmOriginX = guard.saved + x0 + dx;
             BandOutput d = layout(*child.detail, ctx);
             if (d.printed) {
-                const size_t col = size_t(column);
-                place(d, col < t.mmColumnLefts.size() ? t.mmColumnLefts[col] : 0);
+                place(d, dx);
                 rowHeight = std::max(rowHeight, d.mmHeight);
                 if (++column >= t.columns) {
                     y += rowHeight;

@@ -1,6 +1,7 @@
 #include "engine/Devices.h"
 
 #include "engine/Document.h"
+#include "engine/Logging.h"
 #include "engine/PagePainter.h"
 #include "engine/ReportDocument.h"
 
@@ -10,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <stdexcept>
 
@@ -49,13 +51,68 @@ void paintRange(Document &document, QPagedPaintDevice &device, QPainter &painter
     emit document.statusChanged(QString());
 }
 
+constexpr int defaultImageCompression = 25;
+
+void checkPdfSettings(const ReportSettings &s)
+{
+    if (s.pdfEncrypt)
+        throw std::runtime_error(QCoreApplication::translate("engine::Report",
+                                                             "O relatório pede um PDF criptografado, "
+                                                             "o que não é suportado; nenhum arquivo foi gravado")
+                                     .toStdString());
+    if (!s.pdfEmbedFontSubsets)
+        qCWarning(lcEngine) << s.documentName << "asks for whole fonts in the PDF; they are embedded as subsets";
+    if (s.pdfImageCompression != defaultImageCompression)
+        qCWarning(lcEngine) << s.documentName << "asks for PDF image compression" << s.pdfImageCompression
+                            << "; images are compressed as the PDF writer decides";
+}
+
 } // namespace
+
+void applyPrinterSettings(QPrinter &printer, const ReportSettings &s)
+{
+    printer.setDocName(s.documentName);
+    const QString name = s.printerName.trimmed();
+    if (!name.isEmpty() && name.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0) {
+        if (QPrinterInfo::availablePrinterNames().contains(name))
+            printer.setPrinterName(name);
+        else
+            qCWarning(lcEngine) << s.documentName << "asks for printer" << name
+                                << "which is not installed; the default printer is used";
+    }
+    static const std::pair<const char *, QPrinter::PaperSource> bins[] = {
+        {"default", QPrinter::Auto},       {"auto", QPrinter::Auto},
+        {"upper", QPrinter::Upper},        {"onlyone", QPrinter::OnlyOne},
+        {"lower", QPrinter::Lower},        {"middle", QPrinter::Middle},
+        {"manual", QPrinter::Manual},      {"envelope", QPrinter::Envelope},
+        {"envelopemanual", QPrinter::EnvelopeManual}, {"tractor", QPrinter::Tractor},
+        {"smallformat", QPrinter::SmallFormat},       {"largeformat", QPrinter::LargeFormat},
+        {"largecapacity", QPrinter::LargeCapacity},   {"cassette", QPrinter::Cassette},
+        {"formsource", QPrinter::FormSource}};
+    QString bin = s.bin.toLower();
+    bin.remove(QLatin1Char(' '));
+    bool known = bin.isEmpty();
+    for (const auto &[binName, source] : bins)
+        if (bin == QLatin1String(binName)) {
+            printer.setPaperSource(source);
+            known = true;
+            break;
+        }
+    if (!known)
+        qCWarning(lcEngine) << s.documentName << "asks for paper bin" << s.bin
+                            << "which is unknown; the printer's own choice is used";
+    printer.setDuplex(s.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    if (s.duplex && printer.duplex() == QPrinter::DuplexNone)
+        qCWarning(lcEngine) << s.documentName
+                            << "asks for duplex printing, which the printer does not offer; it prints one side";
+}
 
 void writePdf(Document &document, const QString &fileName)
 {
+    const ReportSettings &s = document.settings();
+    checkPdfSettings(s);
     if (!document.isGenerated())
         document.generate();
-    const ReportSettings &s = document.settings();
     QPdfWriter writer(fileName);
     writer.setTitle(s.documentName);
     writer.setCreator(QStringLiteral("EST11"));
@@ -77,7 +134,7 @@ bool printDocument(Document &document, QWidget *parent, bool showDialog, const Q
         document.generate();
     const ReportSettings &s = document.settings();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(s.documentName);
+    applyPrinterSettings(printer, s);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(s));
     if (!outputFile.isEmpty()) {

@@ -2,15 +2,28 @@
 
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 namespace engine {
 
 class Document;
+struct ReportSettings;
+
+// Report settings and the devices: printer name, bin (paper source) and duplex are applied to the
+// printer. A printer name that is not installed, a bin Qt does not know, or duplex on a printer
+// without it (PDF output included) leaves the system's choice and logs a warning (category
+// est11.engine). For PDF files, fonts are always embedded as subsets
+// (a template asking for whole fonts gets subsets and a warning), images are compressed as Qt's PDF
+// writer decides (any level other than the default 25 gets a warning), and encryption is refused:
+// writePdf throws rather than write an unprotected file for a report that asks for a protected one.
+
+/// Applies the printer settings of a report to `printer` (see above).
+void applyPrinterSettings(QPrinter &printer, const ReportSettings &settings);
 
 /// Writes every page of `document` (generating it first when needed) to a PDF file, fonts embedded as
 /// subsets, one page at a time so memory stays flat. Throws std::runtime_error when the file cannot
-/// be written.
+/// be written or the settings ask for encryption.
 void writePdf(Document &document, const QString &fileName);
 
 /// Prints `document` through QPrinter. With `showDialog`, the print dialog comes first (printer

@@ -24,54 +24,80 @@ int Paginator::paginate(const QDateTime &printedAt, const std::function<void(int
     m_ctx = LayoutContext();
     m_ctx.printedAt = printedAt;
     m_ctx.mmPrintableWidth = s.mmPrintable().width();
-    m_ctx.render = false;
+    m_ctx.render = true;
     m_state = State();
     m_state.calcs.assign(size_t(m_report.m_calcCount), CalcState());
     m_ctx.calcs = &m_state.calcs;
     m_mmHeaderHeights.assign(m_main.groups.size(), 0.0);
-    m_pageStarts.clear();
+    m_queue.clear();
+    m_spool.clear();
+    m_deferred.clear();
+    m_pendingOutline.clear();
     m_outline = OutlineNode();
 
     advance(); // opens the rows
     for (int index = 0;; ++index) {
-        m_pageStarts.push_back(snapshot());
-        std::vector<OutlineEntry> entries;
-        const bool more = buildPage(nullptr, index, &entries);
-        if (s.outlineEnabled) {
-            OutlineNode pageNode;
-            pageNode.text = QCoreApplication::translate("engine::Report", "Página %1").arg(index + 1);
-            pageNode.page = index;
-            std::vector<OutlineNode *> stack;
-            for (const OutlineEntry &e : entries) {
-                while (int(stack.size()) > e.level)
-                    stack.pop_back();
-                OutlineNode *parent = stack.empty() ? &pageNode : stack.back();
-                parent->children.push_back(OutlineNode{e.text, index, e.mmY, {}});
-                stack.push_back(&parent->children.back());
-            }
-            m_outline.children.push_back(std::move(pageNode));
-        }
+        Page page;
+        page.index = index;
+        page.mmSize = s.mmPaper;
+        m_deferred.emplace_back();
+        m_pageOutline.clear();
+        const bool more = buildPage(page, index);
+        m_spool.append(page);
+        if (s.outlineEnabled)
+            finishOutline(index);
         if (progress)
             progress(index + 1);
         if (!more)
             break;
     }
+    m_queue.clear();
     return pageCount();
 }
 
 std::unique_ptr<Page> Paginator::renderPage(int index)
 {
-    if (index < 0 || index >= pageCount())
+    std::unique_ptr<Page> page = m_spool.read(index);
+    if (!page)
         return nullptr;
-    restore(m_pageStarts[size_t(index)]);
-    m_ctx.render = true;
-    m_ctx.pageCount = pageCount();
-    auto page = std::make_unique<Page>();
-    page->index = index;
-    page->mmSize = m_report.settings().mmPaper;
-    buildPage(page.get(), index, nullptr);
-    m_ctx.render = false;
+    LayoutContext ctx = m_ctx;
+    ctx.pageNumber = index + 1;
+    ctx.pageCount = pageCount();
+    for (const DeferredText &text : m_deferred[size_t(index)])
+        BandLayouter::resolveDeferred(page->items, text, ctx);
     return page;
+}
+
+void Paginator::finishOutline(int index)
+{
+    OutlineNode pageNode;
+    pageNode.text = QCoreApplication::translate("engine::Report", "Página %1").arg(index + 1);
+    pageNode.page = index;
+    std::vector<OutlineNode *> stack;
+    for (const OutlineEntry &e : m_pageOutline) {
+        while (int(stack.size()) > e.level)
+            stack.pop_back();
+        OutlineNode *parent = stack.empty() ? &pageNode : stack.back();
+        parent->children.push_back(OutlineNode{e.text, index, e.mmY, {}});
+        stack.push_back(&parent->children.back());
+    }
+    m_outline.children.push_back(std::move(pageNode));
+}
+
+void Paginator::noteOutline(const Entry &entry, bool landed, double mmY)
+{
+    if (entry.startsGroup && entry.mmPlaced <= 0 &&
+        m_main.groups[size_t(entry.state.cursor.level)].def->outline)
+        m_pendingOutline.push_back({entry.state.cursor.level, entry.outlineText, 0});
+    // A group's node points where its first visible band lands: an empty header placed before a
+    // keep-together move does not keep it on the previous page.
+    if (!landed)
+        return;
+    for (OutlineEntry &e : m_pendingOutline) {
+        e.mmY = mmY;
+        m_pageOutline.push_back(std::move(e));
+    }
+    m_pendingOutline.clear();
 }
 
 Paginator::State Paginator::snapshot() const
@@ -79,15 +105,6 @@ Paginator::State Paginator::snapshot() const
     State s = m_state;
     s.bookmark = m_pipeline->bookmark();
     return s;
-}
-
-void Paginator::restore(const State &s)
-{
-    m_state.cursor = s.cursor;
-    m_state.calcs = s.calcs;
-    m_state.bookmark = s.bookmark;
-    if (m_state.cursor.step != Step::Start && m_state.cursor.step != Step::NoData && !m_pipeline->isEmpty())
-        m_pipeline->gotoBookmark(s.bookmark);
 }
 
 QVariant Paginator::groupValue(int level)
@@ -146,7 +163,6 @@ void Paginator::finishRow()
 void Paginator::advance()
 {
     Cursor &c = m_state.cursor;
-    c.mmContinued = 0;
     const int groups = int(m_main.groups.size());
     switch (c.step) {
     case Step::Start:
@@ -210,63 +226,125 @@ int Paginator::openGroups(const Cursor &c) const
     }
 }
 
-double Paginator::measureGroup(int level, double mmLimit)
+bool Paginator::fetch()
 {
-    const State saved = snapshot();
-    const bool render = m_ctx.render;
-    m_ctx.render = false;
-    double sum = 0;
     for (;;) {
         Cursor &c = m_state.cursor;
-        if (c.step == Step::Done || c.step == Step::Summary || c.step == Step::NoData)
-            break;
-        if (Band *band = bandFor(c)) {
-            const BandOutput out = m_layouter.layout(*band, m_ctx);
-            if (out.printed)
-                sum += out.mmHeight - c.mmContinued;
+        if (c.step == Step::Done || c.step == Step::NoData)
+            return false;
+        Band *band = bandFor(c);
+        if (!band) {
+            advance();
+            continue;
         }
+        Entry e;
+        e.state = snapshot();
+        e.startsGroup = c.step == Step::GroupHeaders;
+        if (e.startsGroup && m_main.groups[size_t(c.level)].def->outline)
+            e.outlineText = BandLayouter::formatValue(groupValue(c.level), QString());
+        e.out = m_layouter.layout(*band, m_ctx);
+        if (e.startsGroup && e.out.printed)
+            m_mmHeaderHeights[size_t(c.level)] = e.out.mmHeight;
+        advance();
+        m_queue.push_back(std::move(e));
+        return true;
+    }
+}
+
+Paginator::Entry *Paginator::front()
+{
+    if (m_queue.empty() && !fetch())
+        return nullptr;
+    return &m_queue.front();
+}
+
+double Paginator::measureGroup(int level, double mmLimit)
+{
+    // The group's bands are laid out ahead, once; placing them later uses these same outputs.
+    double sum = 0;
+    for (size_t i = 0;; ++i) {
+        if (i >= m_queue.size() && !fetch())
+            break;
+        const Entry &e = m_queue[i];
+        if (e.state.cursor.step == Step::Summary)
+            break;
+        if (e.out.printed)
+            sum += e.out.mmHeight - e.mmPlaced;
         if (sum > mmLimit)
             break;
-        const bool closesGroup = c.step == Step::GroupFooters && c.level == level;
-        advance();
-        if (closesGroup)
+        if (e.state.cursor.step == Step::GroupFooters && e.state.cursor.level == level)
             break;
     }
-    restore(saved);
-    m_ctx.render = render;
     return sum;
 }
 
-void Paginator::place(Page *page, BandOutput &band, double mmFrom, double mmTo, double mmY)
+void Paginator::reprintHeaders(Page &page, const Entry &next, double &mmY)
 {
-    if (!page)
+    const int open = openGroups(next.state.cursor);
+    bool any = false;
+    for (int l = 0; l < open; ++l)
+        any = any || m_main.groups[size_t(l)].def->reprintHeader;
+    if (!any)
         return;
+    // The headers show the row of the band that continues here, not of the bands measured ahead.
+    const DataPipeline::Bookmark here = m_pipeline->bookmark();
+    const std::vector<CalcState> calcs = m_state.calcs;
+    if (!m_pipeline->isEmpty())
+        m_pipeline->gotoBookmark(next.state.bookmark);
+    m_state.calcs = next.state.calcs;
+    for (int l = 0; l < open; ++l) {
+        const ReportPart::Group &g = m_main.groups[size_t(l)];
+        if (!g.def->reprintHeader)
+            continue;
+        BandOutput out = m_layouter.layout(*g.header, m_ctx);
+        if (out.printed) {
+            place(page, out, 0, out.mmHeight, mmY);
+            mmY += out.mmHeight;
+        }
+    }
+    if (!m_pipeline->isEmpty())
+        m_pipeline->gotoBookmark(here);
+    m_state.calcs = calcs;
+}
+
+void Paginator::place(Page &page, BandOutput &band, double mmFrom, double mmTo, double mmY)
+{
     const double dx = m_report.settings().mmMargins.left();
     const double dy = mmY - mmFrom;
     const bool whole = mmFrom <= epsilonMm && mmTo >= band.mmHeight - epsilonMm;
+    auto inPiece = [&](double top) {
+        if (whole)
+            return true;
+        if (mmFrom > epsilonMm && top < mmFrom - 1e-3)
+            return false;
+        return !(mmTo < band.mmHeight - epsilonMm && top >= mmTo - 1e-3);
+    };
+    // A band broken across pages keeps its own coordinates: each piece places copies.
     for (PageItem &item : band.items) {
-        if (!whole) {
-            const double top = itemTop(item);
-            if (mmFrom > epsilonMm && top < mmFrom - 1e-3)
-                continue;
-            if (mmTo < band.mmHeight - epsilonMm && top >= mmTo - 1e-3)
-                continue;
-        }
-        translateItem(item, dx, dy);
-        page->items.push_back(std::move(item));
+        if (!inPiece(itemTop(item)))
+            continue;
+        PageItem placed = whole ? std::move(item) : item;
+        translateItem(placed, dx, dy);
+        page.items.push_back(std::move(placed));
     }
     for (const StretchLine &line : band.stretchLines)
-        page->items.emplace_back(LineItem{QPointF(dx + line.mmX, mmY),
-                                          QPointF(dx + line.mmX, mmY + mmTo - mmFrom), line.ptWeight,
-                                          line.color});
+        page.items.emplace_back(LineItem{QPointF(dx + line.mmX, mmY),
+                                         QPointF(dx + line.mmX, mmY + mmTo - mmFrom), line.ptWeight,
+                                         line.color});
+    for (const DeferredText &text : band.deferred) {
+        if (!inPiece(text.mmTop))
+            continue;
+        DeferredText placed = text;
+        translateDeferred(placed, dx, dy);
+        m_deferred.back().push_back(placed);
+    }
 }
 
-bool Paginator::buildPage(Page *page, int index, std::vector<OutlineEntry> *outline)
+bool Paginator::buildPage(Page &page, int index)
 {
-    Cursor &c = m_state.cursor;
     const ReportSettings &s = m_report.settings();
     m_ctx.pageNumber = index + 1;
-    if (c.step == Step::NoData) {
+    if (m_state.cursor.step == Step::NoData) {
         advance(); // no rows: one blank page
         return false;
     }
@@ -284,69 +362,51 @@ bool Paginator::buildPage(Page *page, int index, std::vector<OutlineEntry> *outl
     const double bodyBottom = s.mmPaper.height() - s.mmMargins.bottom() - footerHeight;
 
     // A page that continues groups shows their headers again where the template asks for it.
-    if (index > 0) {
-        const int open = openGroups(c);
-        for (int l = 0; l < open; ++l) {
-            const ReportPart::Group &g = m_main.groups[size_t(l)];
-            if (!g.def->reprintHeader)
-                continue;
-            BandOutput out = m_layouter.layout(*g.header, m_ctx);
-            if (out.printed) {
-                place(page, out, 0, out.mmHeight, y);
-                y += out.mmHeight;
-            }
-        }
-    }
+    if (index > 0)
+        if (const Entry *next = front())
+            reprintHeaders(page, *next, y);
     const double bodyStart = y;
 
     bool more = true;
     for (;;) {
-        if (c.step == Step::Done) {
+        Entry *e = front();
+        if (!e) {
             more = false;
+            noteOutline(Entry(), true, y);
             break;
         }
-        Band *band = bandFor(c);
-        if (!band) {
-            advance();
+        if (!e->out.printed) {
+            noteOutline(*e, false, y);
+            m_queue.pop_front();
             continue;
         }
-        const bool startsGroup = c.step == Step::GroupHeaders && c.mmContinued <= 0;
-        if (startsGroup && y > bodyStart + epsilonMm) {
-            const ReportPart::Group &g = m_main.groups[size_t(c.level)];
+        const int level = e->state.cursor.level;
+        if (e->startsGroup && e->mmPlaced <= 0 && y > bodyStart + epsilonMm) {
+            const ReportPart::Group &g = m_main.groups[size_t(level)];
             if (g.def->newPage)
                 break;
             if (g.def->keepTogether) {
                 // A group that does not fit on the rest of the page starts on the next one, when it
                 // fits there (the next page repeats the headers of the groups around it).
                 double fresh = bodyBottom - pageBodyTop;
-                for (int l = 0; l < c.level; ++l)
+                for (int l = 0; l < level; ++l)
                     if (m_main.groups[size_t(l)].def->reprintHeader)
                         fresh -= m_mmHeaderHeights[size_t(l)];
-                const double need = measureGroup(c.level, fresh + 1);
+                const double need = measureGroup(level, fresh + 1);
+                e = &m_queue.front();
                 if (need > bodyBottom - y + epsilonMm && need <= fresh + epsilonMm)
                     break;
             }
         }
-        BandOutput out = m_layouter.layout(*band, m_ctx);
-        if (!out.printed) {
-            advance();
-            continue;
-        }
-        if (c.step == Step::GroupHeaders)
-            m_mmHeaderHeights[size_t(c.level)] = out.mmHeight;
-        const double from = c.mmContinued;
+        BandOutput &out = e->out;
+        const double from = e->mmPlaced;
         const double rest = out.mmHeight - from;
         const double available = bodyBottom - y;
-        auto noteOutline = [&] {
-            const ReportPart::Group *g = startsGroup ? &m_main.groups[size_t(c.level)] : nullptr;
-            if (outline && g && g->def->outline)
-                outline->push_back({c.level, BandLayouter::formatValue(groupValue(c.level), QString()), y});
-        };
         if (rest <= available + epsilonMm) {
-            noteOutline();
+            noteOutline(*e, rest > epsilonMm, y);
             place(page, out, from, out.mmHeight, y);
             y += rest;
-            advance();
+            m_queue.pop_front();
             continue;
         }
         const bool bodyEmpty = y <= bodyStart + epsilonMm;
@@ -362,16 +422,16 @@ bool Paginator::buildPage(Page *page, int index, std::vector<OutlineEntry> *outl
                 break;
             cut = from + std::max(available, 1.0);
         }
-        noteOutline();
+        noteOutline(*e, true, y);
         if (cut >= out.mmHeight - epsilonMm) {
             place(page, out, from, out.mmHeight, y);
             y += rest;
-            advance();
+            m_queue.pop_front();
             continue;
         }
         place(page, out, from, cut, y);
         y += cut - from;
-        c.mmContinued = cut;
+        e->mmPlaced = cut;
         break;
     }
 

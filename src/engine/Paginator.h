@@ -2,7 +2,9 @@
 
 #include "engine/BandLayout.h"
 #include "engine/Outline.h"
+#include "engine/PageSpool.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -10,17 +12,20 @@ namespace engine {
 
 /// Walks a report's rows and bands and breaks them into pages.
 ///
-/// paginate() is the cheap pass: heights only, nothing drawn; it records the state at the start of
-/// every page (where the cursor is, the calcs, the row). renderPage(i) restores page i's start and
-/// lays out just that page, so pages come on demand, in any order, with flat memory.
+/// paginate() is one pass over the rows in print order: each band is laid out once (its
+/// before-print event runs once), placed, and its page written to a spool as soon as the page is
+/// full. Keep-together measures a group by laying its bands out ahead and then placing those same
+/// outputs; a band too tall for the rest of a page is carried over, never laid out again. Page
+/// numbers and page counts are written when a page is read back, so "page N of M" is right on every
+/// page. renderPage(i) reads page i back: pages come on demand, in any order, with flat memory.
 class Paginator
 {
 public:
     explicit Paginator(Report &report);
 
-    /// Runs the pagination pass; `progress` gets the number of pages counted so far.
+    /// Runs the pass; `progress` gets the number of pages finished so far.
     int paginate(const QDateTime &printedAt, const std::function<void(int)> &progress = {});
-    int pageCount() const { return int(m_pageStarts.size()); }
+    int pageCount() const { return m_spool.count(); }
     std::unique_ptr<Page> renderPage(int index);
     const OutlineNode &outline() const { return m_outline; }
 
@@ -33,13 +38,21 @@ private:
         int level = 0;      // group level of GroupHeaders / GroupFooters
         int breakLevel = 0; // outermost group that ends after the current row
         bool lastRow = false;
-        double mmContinued = 0; // > 0: the current step's band continues from this offset
     };
     struct State
     {
         Cursor cursor;
         std::vector<CalcState> calcs;
         DataPipeline::Bookmark bookmark = 0;
+    };
+    /// A band laid out and waiting to be placed.
+    struct Entry
+    {
+        State state; // where the walk was when the band was laid out
+        BandOutput out;
+        bool startsGroup = false;
+        QString outlineText;
+        double mmPlaced = 0; // > 0: the band continues from this offset
     };
     struct OutlineEntry
     {
@@ -48,17 +61,21 @@ private:
         double mmY;
     };
 
-    bool buildPage(Page *page, int index, std::vector<OutlineEntry> *outline);
+    bool buildPage(Page &page, int index);
+    bool fetch();
+    Entry *front();
+    double measureGroup(int level, double mmLimit);
+    void reprintHeaders(Page &page, const Entry &next, double &mmY);
+    void noteOutline(const Entry &entry, bool landed, double mmY);
+    void finishOutline(int index);
     Band *bandFor(const Cursor &c) const;
     void advance();
     void enterHeaders(int level);
     void finishRow();
     int openGroups(const Cursor &c) const;
-    double measureGroup(int level, double mmLimit);
     State snapshot() const;
-    void restore(const State &s);
     QVariant groupValue(int level);
-    void place(Page *page, BandOutput &band, double mmFrom, double mmTo, double mmY);
+    void place(Page &page, BandOutput &band, double mmFrom, double mmTo, double mmY);
 
     Report &m_report;
     ReportPart &m_main;
@@ -67,8 +84,12 @@ private:
     std::unique_ptr<MemoryPipeline> m_singleRow; // a report without a pipeline prints its detail once
     State m_state;
     LayoutContext m_ctx;
-    std::vector<State> m_pageStarts;
+    std::deque<Entry> m_queue; // laid out ahead (keep-together) or carried to the next page
     std::vector<double> m_mmHeaderHeights; // last height of each group header, for keep-together
+    PageSpool m_spool;
+    std::vector<std::vector<DeferredText>> m_deferred; // per page
+    std::vector<OutlineEntry> m_pageOutline;           // entries of the page being built
+    std::vector<OutlineEntry> m_pendingOutline;        // groups whose first visible band is still to land
     OutlineNode m_outline;
 };
 

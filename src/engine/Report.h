@@ -75,8 +75,16 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
-    /// Runs before the band is laid out, each time it is (again when a page is regenerated), so it
-    /// must set what its band shows from the current rows.
+    /// The band's before-print event. Contract: it runs exactly once for each band as it is printed,
+    /// in print order, with the pipelines on the band's row, whatever the engine does to count pages,
+    /// measure keep-together groups or show pages again (a page header or footer: once per page; a
+    /// group header repeated on a continuation page: once more there; a band broken across pages:
+    /// once). A band it hides is not printed (the event has still run once). What the event sets is
+    /// laid out at once and kept, so it may re-open queries, count or add up. Two limits: a group
+    /// measured for keep-together has its bands laid out (events run) before the bands above it are
+    /// placed, and a repeated header of a group longer than a page runs after the bands measured
+    /// ahead of it; the order among the group's own bands is always kept. Generating the report
+    /// again runs the events again.
     std::function<void()> beforePrint;
 
 private:

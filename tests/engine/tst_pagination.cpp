@@ -144,7 +144,7 @@ private slots:
             {{1.0, QStringLiteral("Parafuso"), QStringLiteral("KG")}});
         std::vector<MemoryPipeline::Row> boxes;
         for (int i = 1; i <= 1500; ++i)
-            boxes.push_back({double(i)});
+            boxes.push_back({i / 1000.0}); // narrow enough for their 12 mm boxes
         MemoryPipeline items({QStringLiteral("PESO")}, boxes);
         report.setPipeline(QStringLiteral("produtos"), &products);
         report.setPipeline(QStringLiteral("itens"), &items);
@@ -155,7 +155,7 @@ private slots:
         QSet<QString> seen;
         for (int p = 0; p < document.pageCount(); ++p)
             for (const TextRun *run : document.page(p)->textRuns())
-                if (run->text.endsWith(QLatin1String(",000"))) {
+                if (run->text.contains(QLatin1Char(','))) {
                     QVERIFY2(!seen.contains(run->text), qPrintable(run->text));
                     seen.insert(run->text);
                     QVERIFY(run->mmOrigin.y() < bodyBottom);
