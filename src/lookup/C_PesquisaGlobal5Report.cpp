@@ -1,8 +1,590 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 
+#include "db/DataSource.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "framework/Application.h"
+#include "framework/Hourglass.h"
+#include "framework/Messages.h"
+#include "lookup/LookupStatement.h"
+#include "lookup/LookupWidgets.h"
+#include "lookup/MarkModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
 TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
+
+namespace {
+
+// The grid holds a check column, nine data columns and the hidden active-flag column.
+constexpr int GridColumns = 11;
+constexpr int CheckColumnWidthPx = 41;
+
+} // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
+    buildForm();
+    FormCreate();
+}
+
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
+
+void TF_PesquisaGlobal5Report::buildForm()
+{
+    setWindowTitle(tr("Pesquisa "));
+    resize(526, 380);
+
+    Panel_ToolBar = lookup::toolBarPanel(this);
+    B_OK = lookup::toolButton(tr("&OK"), Panel_ToolBar);
+    B_OK->setObjectName(QStringLiteral("B_OK"));
+    QFont bold = B_OK->font();
+    bold.setBold(true);
+    B_OK->setFont(bold);
+    QPalette navy = B_OK->palette();
+    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    B_OK->setPalette(navy);
+    B_Cancela = lookup::toolButton(tr("&Cancela"), Panel_ToolBar);
+    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
+    B_Localiza = lookup::toolButton(tr("&Localizar"), Panel_ToolBar);
+    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
+    B_Localiza->setEnabled(false);
+    auto *toolBar = new QHBoxLayout(Panel_ToolBar);
+    toolBar->setContentsMargins(4, 2, 4, 2);
+    toolBar->addWidget(B_OK);
+    toolBar->addWidget(B_Cancela);
+    toolBar->addWidget(B_Localiza);
+    toolBar->addStretch();
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(54);
+    ComboBox1 = lookup::pickList(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox2 = lookup::pickList(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(lookup::operatorsIniciadoFirst());
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    RadioMaiuscula = new QRadioButton(tr("&Maiúsculas"), Panel1);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(tr("Mi&núsculas"), Panel1);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(tr("&Idêntico"), Panel1);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(4, 2, 4, 2);
+    panelLayout->setSpacing(2);
+    auto *fields = new QHBoxLayout;
+    fields->addWidget(ComboBox1);
+    fields->addWidget(ComboBox2);
+    fields->addWidget(Word_Search, 1);
+    auto *radios = new QHBoxLayout;
+    radios->addWidget(RadioMaiuscula);
+    radios->addWidget(RadioMinuscula);
+    radios->addWidget(RadioIdentico);
+    radios->addStretch();
+    panelLayout->addLayout(fields);
+    panelLayout->addLayout(radios);
+
+    pnlAtivo = new QFrame(this);
+    pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
+    chkAtivos = new QCheckBox(tr("Ativos"), pnlAtivo);
+    chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
+    chkAtivos->setChecked(true);
+    chkInativos = new QCheckBox(tr("Inativos"), pnlAtivo);
+    chkInativos->setObjectName(QStringLiteral("chkInativos"));
+    auto *ativoLayout = new QHBoxLayout(pnlAtivo);
+    ativoLayout->setContentsMargins(4, 0, 4, 2);
+    ativoLayout->addWidget(chkAtivos);
+    ativoLayout->addWidget(chkInativos);
+    ativoLayout->addStretch();
+
+    Query = new db::Query(this);
+    Query->setObjectName(QStringLiteral("Query"));
+    DataSource1 = new db::DataSource(this, Query);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    m_model = new MarkModel(this);
+    m_model->setDataSource(DataSource1);
+    m_view = new QSortFilterProxyModel(this);
+    m_view->setSourceModel(m_model);
+    m_view->setSortRole(Qt::EditRole);
+    m_view->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    lookup::configureGrid(cxGrid1);
+    cxGrid1->setModel(m_view);
+    // The grid's own sorting works on the loaded rows; no sort until a title is clicked.
+    cxGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    cxGrid1->setSortingEnabled(true);
+    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QPalette selected = cxGrid1->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selected.setColor(group, QPalette::Highlight, QColor(10, 36, 106));
+        selected.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    cxGrid1->setPalette(selected);
+    lookup::followCurrentRow(cxGrid1, m_model);
+
+    pnlMultiplasSelecao = new QFrame(this);
+    pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
+    pnlMultiplasSelecao->setFixedHeight(25);
+    const auto markButton = [this](const char *name, QStyle::StandardPixmap picture, const QString &hint) {
+        auto *button = lookup::toolButton(QString(), pnlMultiplasSelecao);
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(style()->standardIcon(picture));
+        button->setToolTip(hint);
+        button->setFixedSize(23, 23);
+        return button;
+    };
+    b_SelecionarTodos = markButton("b_SelecionarTodos", QStyle::SP_DialogApplyButton, tr("Selecionar Todos"));
+    b_DesmarcarTodos = markButton("b_DesmarcarTodos", QStyle::SP_DialogDiscardButton, tr("Desmarcar Todos"));
+    b_InverterSelecao = markButton("b_InverterSelecao", QStyle::SP_BrowserReload, tr("Inverter Seleção"));
+    auto *markLayout = new QHBoxLayout(pnlMultiplasSelecao);
+    markLayout->setContentsMargins(2, 1, 2, 1);
+    markLayout->setSpacing(2);
+    markLayout->addWidget(b_SelecionarTodos);
+    markLayout->addWidget(b_DesmarcarTodos);
+    markLayout->addWidget(b_InverterSelecao);
+    markLayout->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_ToolBar);
+    layout->addWidget(Panel1);
+    layout->addWidget(pnlAtivo);
+    layout->addWidget(cxGrid1, 1);
+    layout->addWidget(pnlMultiplasSelecao);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(tr("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(tr("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(tr("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(tr("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    // Shown in the menus; the keys themselves are routed by eventFilter().
+    for (QAction *action : {Pesquisar1, OK1, Cancela1, Localizar1})
+        action->setShortcutContext(Qt::WidgetShortcut);
+
+    for (QWidget *widget : std::initializer_list<QWidget *>{this, cxGrid1}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint &pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
+    }
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
+    // The grid's own filter: a column title's menu.
+    QHeaderView *titles = cxGrid1->horizontalHeader();
+    titles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(titles, &QWidget::customContextMenuRequested, this, [this, titles](const QPoint &pos) {
+        const int column = titles->logicalIndexAt(pos);
+        if (column < 0)
+            return;
+        QMenu menu;
+        QAction *filter = menu.addAction(tr("Filtrar..."));
+        QAction *clear = menu.addAction(tr("Remover filtro"));
+        clear->setEnabled(!m_view->filterRegularExpression().pattern().isEmpty());
+        QAction *chosen = menu.exec(titles->mapToGlobal(pos));
+        if (chosen == filter) {
+            bool ok = false;
+            const QString text = QInputDialog::getText(this, tr("Filtrar"),
+                                                       m_model->headerData(column, Qt::Horizontal).toString(),
+                                                       QLineEdit::Normal, QString(), &ok);
+            if (ok)
+                setGridFilter(column, text);
+        } else if (chosen == clear) {
+            setGridFilter(column, QString());
+        }
+    });
+
+    connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
+    connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
+    connect(B_Localiza, &QPushButton::clicked, this,
+            Application::guarded(this, [this] { B_LocalizaClick(); }));
+    connect(Pesquisar1, &QAction::triggered, this, Application::guarded(this, [this] { Pesquisar1Click(); }));
+    connect(OK1, &QAction::triggered, this, Application::guarded(this, [this] { OK1Click(); }));
+    connect(Cancela1, &QAction::triggered, this, Application::guarded(this, [this] { Cancela1Click(); }));
+    connect(Localizar1, &QAction::triggered, this, Application::guarded(this, [this] { Localizar1Click(); }));
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            Application::guarded(this, [this] { Word_SearchChange(); }));
+    connect(chkAtivos, &QCheckBox::clicked, this, Application::guarded(this, [this] { chkAtivosClick(); }));
+    connect(chkInativos, &QCheckBox::clicked, this,
+            Application::guarded(this, [this] { chkInativosClick(); }));
+    connect(b_SelecionarTodos, &QPushButton::clicked, this,
+            Application::guarded(this, [this] { b_SelecionarTodosClick(); }));
+    connect(b_DesmarcarTodos, &QPushButton::clicked, this,
+            Application::guarded(this, [this] { b_DesmarcarTodosClick(); }));
+    connect(b_InverterSelecao, &QPushButton::clicked, this,
+            Application::guarded(this, [this] { b_InverterSelecaoClick(); }));
+    connect(cxGrid1, &QTableView::doubleClicked, this,
+            Application::guarded(this, [this] { cxGrid1DBTableView1DblClick(); }));
+    Query->setAfterOpen([this](db::Query &) {
+        // Every opening resets the grid's columns: lay them out again.
+        QHeaderView *header = cxGrid1->horizontalHeader();
+        for (int column = 0; column < Query->fieldCount(); ++column)
+            header->setSectionHidden(column, column == m_activeColumn);
+        if (m_model->canFetchMore())
+            m_model->fetchMore();
+        const bool fitted = ComboBox1->property("fitted").toBool();
+        header->setSectionResizeMode(fitted ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (fitted)
+            lookup::fitColumns(cxGrid1);
+        if (m_multi) {
+            header->setSectionResizeMode(0, QHeaderView::Fixed);
+            header->resizeSection(0, CheckColumnWidthPx);
+        }
+    });
+
+    lookup::installKeyFilter(this, this);
+}
+
+void TF_PesquisaGlobal5Report::LimparParametros()
+{
+    parametrosPesquisa = TParametrosPesquisa();
+}
+
+void TF_PesquisaGlobal5Report::MontarSql(bool run)
+{
+    Query->close();
+    Query->clearSql();
+    Query->setSql(QStringList{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql,
+                              QStringLiteral(") T "), lookup::WhereMarker, lookup::OrderByMarker});
+    if (run)
+        Query->open();
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    try {
+        TParametrosPesquisa &p = parametrosPesquisa;
+        m_multi = p.utilizaMultiplasSelecao;
+        pnlMultiplasSelecao->setHidden(!m_multi);
+        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            p.nomeCampoAtivo = QStringLiteral("ATIVO");
+        const bool ativo = !p.nomeCampoAtivo.isEmpty();
+        pnlAtivo->setHidden(!ativo);
+
+        // The columns must be known before the first opening lays them out.
+        m_activeColumn = -1;
+        m_model->setMarkColumn(-1);
+        m_model->setActiveColumn(-1, false);
+        ComboBox1->setProperty("fitted", false);
+        MontarSql(true);
+
+        B_Localiza->show();
+        Panel1->show();
+        Pesquisar1->setEnabled(true);
+
+        QStringList entries = Query->fieldNames();
+        if (entries.size() > (m_multi ? GridColumns : GridColumns - 1))
+            throw std::runtime_error(
+                tr("A pesquisa tem %1 colunas; a grade mostra no máximo nove colunas de dados.")
+                    .arg(entries.size())
+                    .toStdString());
+        int selColumn = -1;
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString name = entries.at(i).toUpper();
+            if (ativo && name == p.nomeCampoAtivo)
+                m_activeColumn = i;
+            if (m_multi && name == QLatin1String("SEL"))
+                selColumn = i;
+        }
+        m_model->setMarkColumn(m_multi ? 0 : -1);
+        m_model->setActiveColumn(m_activeColumn, ativo);
+        if (m_activeColumn >= 0)
+            entries.removeAt(m_activeColumn);
+        // Few columns share the grid's width; more are fitted to their contents (SEL still counted).
+        ComboBox1->setProperty("fitted", entries.size() > 3);
+        if (selColumn >= 0)
+            entries.removeAt(m_activeColumn >= 0 && m_activeColumn < selColumn ? selColumn - 1 : selColumn);
+        ComboBox1->clear();
+        ComboBox1->addItems(entries);
+        lookup::selectEntry(ComboBox1, p.DefaultField.toInt() - 1);
+        lookup::selectEntry(ComboBox2, p.DefaultOperator.toInt() - 1);
+        Query->afterOpen(*Query);
+        m_wordSearch = true;
+
+        std::optional<QStringList> list;
+        if (exec() == QDialog::Accepted) {
+            list = resultList();
+            LimparParametros();
+        }
+        m_wordSearch = false;
+        Query->close();
+        return list;
+    } catch (...) {
+        m_wordSearch = false;
+        LimparParametros();
+        Query->close();
+        throw;
+    }
+}
+
+int TF_PesquisaGlobal5Report::keyColumn() const
+{
+    const int column = parametrosPesquisa.ResultField.toInt() - (m_multi ? 0 : 1);
+    if (column < 0 || column >= Query->fieldCount() || (m_multi && column == 0))
+        throw std::out_of_range("ResultField " + std::to_string(parametrosPesquisa.ResultField.toInt()) +
+                                " is not a data column of the result");
+    return column;
+}
+
+QString TF_PesquisaGlobal5Report::keyOf(int row) const
+{
+    return db::displayTextOf(Query->valueAt(row, keyColumn()));
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::resultList()
+{
+    QStringList keys;
+    if (!Query->isActive() || Query->isEmpty())
+        return keys;
+    if (!m_multi) {
+        keys << keyOf(Query->currentRow());
+        return keys;
+    }
+    Hourglass hourglass;
+    Query->first();
+    Query->fetchMore(1);
+    if (Query->allRowsFetched() && Query->fetchedRowCount() == 1) {
+        keys << keyOf(0);
+        return keys;
+    }
+    // One pass over the rows, in result order, marks included where the grid's filter hides them.
+    for (int row = 0;; ++row) {
+        while (row >= Query->fetchedRowCount() && !Query->allRowsFetched())
+            Query->fetchMore(4096);
+        if (row >= Query->fetchedRowCount())
+            break;
+        if (m_model->isMarked(row))
+            keys << keyOf(row);
+    }
+    return keys;
+}
+
+QString TF_PesquisaGlobal5Report::Predicado(const QString &operador, const QString &valor) const
+{
+    return lookup::predicado(operador, valor);
+}
+
+void TF_PesquisaGlobal5Report::setGridFilter(int column, const QString &text)
+{
+    m_view->setFilterKeyColumn(column);
+    m_view->setFilterFixedString(text);
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The first search may accept the dialog at once: it runs when the modal loop is running.
+    QTimer::singleShot(0, this, Application::guarded(this, [this] {
+                           if (isVisible())
+                               FormShow();
+                       }));
+}
+
+void TF_PesquisaGlobal5Report::done(int result)
+{
+    if (result != QDialog::Accepted)
+        FormCloseQuery();
+    QDialog::done(result);
+}
+
+void TF_PesquisaGlobal5Report::FormCreate()
+{
+    LimparParametros();
+}
+
+void TF_PesquisaGlobal5Report::FormShow()
+{
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+    chkInativos->setChecked(false);
+    chkAtivos->setChecked(true);
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal5Report::FormCloseQuery()
+{
+    LimparParametros();
+}
+
+void TF_PesquisaGlobal5Report::B_OKClick()
+{
+    accept();
+}
+
+void TF_PesquisaGlobal5Report::B_CancelaClick()
+{
+    reject();
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick()
+{
+    const bool ativo = !pnlAtivo->isHidden();
+    if (ativo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        Messages::information(tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        return;
+    }
+    {
+        // The lines only: the statement runs once, with its condition.
+        MontarSql(false);
+        Hourglass hourglass;
+        const lookup::CaseMode mode = RadioMaiuscula->isChecked()   ? lookup::CaseMode::Upper
+                                      : RadioMinuscula->isChecked() ? lookup::CaseMode::Lower
+                                                                    : lookup::CaseMode::Identical;
+        QStringList lines = Query->sql();
+        lookup::replaceSearchCondition(lines, lookup::searchCondition(ComboBox1->currentText(),
+                                                                      ComboBox2->currentText(),
+                                                                      Word_Search->text(), mode));
+        if (ativo) {
+            // After the ORDER BY marker: this dialog never sorts there, so the line extends the WHERE.
+            const QString flag = parametrosPesquisa.nomeCampoAtivo;
+            if (chkAtivos->isChecked() && !chkInativos->isChecked())
+                lines << QStringLiteral("AND ") + flag + QStringLiteral(" = 1");
+            else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+                lines << QStringLiteral("AND ") + flag + QStringLiteral(" = 0");
+            else
+                lines << QString();
+        }
+        Query->setSql(lines);
+        Query->open();
+    }
+    if (Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    if (!Query->eof()) {
+        Query->first();
+        Abort();
+    }
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::Pesquisar1Click()
+{
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal5Report::OK1Click()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::Cancela1Click()
+{
+    B_CancelaClick();
+}
+
+void TF_PesquisaGlobal5Report::Localizar1Click()
+{
+    B_LocalizaClick();
+    cxGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchChange()
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal5Report::chkAtivosClick()
+{
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal5Report::chkInativosClick()
+{
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal5Report::markShownRows(bool (*change)(bool marked))
+{
+    if (!m_multi || !Query->isActive() || Query->isEmpty())
+        return;
+    Hourglass hourglass;
+    // The grid holds every row, as its own sorting and filtering work on all of them.
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    for (int shown = 0; shown < m_view->rowCount(); ++shown) {
+        const int row = m_view->mapToSource(m_view->index(shown, 0)).row();
+        m_model->setMarked(row, change(m_model->isMarked(row)));
+    }
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()
+{
+    markShownRows([](bool) { return true; });
+}
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick()
+{
+    markShownRows([](bool) { return false; });
+}
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick()
+{
+    markShownRows([](bool marked) { return !marked; });
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick()
+{
+    if (!Query->isActive() || Query->isEmpty())
+        return;
+    if (m_multi)
+        m_model->setMarked(Query->currentRow(), true);
+    B_OKClick();
+}
+
+bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (lookup::lookupKeyOf(event)) {
+    case lookup::LookupKey::Enter:
+        if (watched == Word_Search)
+            Application::guard(this, [this] { Localizar1Click(); });
+        else
+            Application::guard(this, [this] { OK1Click(); });
+        return true;
+    case lookup::LookupKey::Escape:
+        Application::guard(this, [this] { Cancela1Click(); });
+        return true;
+    case lookup::LookupKey::F3:
+        if (Pesquisar1->isEnabled())
+            Application::guard(this, [this] { Pesquisar1Click(); });
+        return true;
+    case lookup::LookupKey::None:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
