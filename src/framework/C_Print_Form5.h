@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ExportActions.h"
 #include "framework/FormParts.h"
 #include "framework/PrintDialog.h"
 
@@ -12,6 +13,9 @@
 class QToolButton;
 class TsiLang;
 
+namespace db {
+class Query;
+}
 namespace engine {
 class Report;
 }
@@ -84,6 +88,17 @@ public:
     /// the window is released also when showing fails. The report's device is left as it is.
     void Preview(QObject *Sender, engine::Report &Report);
 
+    // --- export (ExportPrintForm.cpp)
+    /// Shows the export dialog (TF_RelatorioExportar) for these objects, modally, and releases it.
+    void exportar_relatorio(db::Query *Q_Registro, engine::Report *ppRelatorio, int NumeroTotalColunas = 0);
+    /// The query's rows to a spreadsheet through the writer (ReportExporter::exportWorkbook).
+    void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
+    /// The report to a PDF file, ".pdf" appended unless the path ends so (ReportExporter::exportPdf).
+    void exportar_pdf(engine::Report &ppRelatorio, const QString &caminho);
+    /// The query's first columns as the spreadsheet program would write them
+    /// (ReportExporter::exportProgramWorkbook).
+    void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
+
     // --- guarded actions (what the two report buttons run)
     void VisualizaClickProtegido(QObject *Sender);
     void ImprimeClickProtegido(QObject *Sender);
@@ -114,5 +129,6 @@ private:
     framework::ToolBarStrip m_strip;
     std::unique_ptr<framework::KeyPreview> m_keyPreview;
     bool m_botaoClicado = false;
+    ReportExporter m_exporter; // the spreadsheet writer's state lives as long as the form
     bool m_created = false;
 };

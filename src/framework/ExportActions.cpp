@@ -1,0 +1,98 @@
+#include "framework/ExportActions.h"
+
+#include "engine/Report.h"
+#include "framework/ExportCells.h"
+#include "framework/ExportOpener.h"
+#include "framework/ExportXlsx.h"
+#include "framework/Hourglass.h"
+#include "framework/Messages.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("TF_Print_Form5", source);
+}
+
+QString successText()
+{
+    return text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Relatório exportado com sucesso"));
+}
+
+} // namespace
+
+bool ReportExporter::mayOverwrite(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    return Messages::show(Messages::Kind::Warning, Messages::Buttons::YesNo,
+                          text(QT_TRANSLATE_NOOP("TF_Print_Form5", "O Arquivo informado já existe. ")) +
+                              QLatin1Char('\n') +
+                              text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Deseja sobrescrever o arquivo existente?"))) ==
+           Messages::Answer::Yes;
+}
+
+void ReportExporter::exportWorkbook(db::Query &query, const QString &fileName)
+{
+    try {
+        // The writer's workbook gains a worksheet with every export, even one that fails.
+        ++m_emptySheets;
+        {
+            Hourglass hourglass;
+            writeQueryWorkbook(query, fileName, m_emptySheets);
+        }
+        const bool show =
+            Messages::show(Messages::Kind::Confirmation, Messages::Buttons::YesNo,
+                           text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Exportação concluída! ")) + QLatin1Char('\n') +
+                               text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Deseja visualizar a planilha?")),
+                           text(QT_TRANSLATE_NOOP("TF_Print_Form5", ".:: Processo Concluído ::."))) ==
+            Messages::Answer::Yes;
+        if (show)
+            openSpreadsheet(fileName);
+    } catch (const std::exception &) {
+        Messages::information(text(QT_TRANSLATE_NOOP(
+            "TF_Print_Form5",
+            "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.")));
+    }
+}
+
+void ReportExporter::exportProgramWorkbook(db::Query &query, const QString &fileName, int columnCount)
+{
+    if (!mayOverwrite(fileName))
+        return;
+    {
+        Hourglass hourglass;
+        writeProgramWorkbook(query, fileName, columnCount);
+    }
+    Messages::information(successText());
+}
+
+void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, QWidget *parent)
+{
+    const QString pdf = pdfFileName(fileName);
+    if (!mayOverwrite(pdf))
+        return;
+    engine::ReportSettings &settings = report.settings();
+    settings.deviceType = engine::DeviceType::PdfFile;
+    settings.textFileName = pdf;
+    settings.showPrintDialog = false;
+    {
+        Hourglass hourglass;
+        report.print(parent);
+    }
+    Messages::information(successText());
+}
+
+void ReportExporter::openSpreadsheet(const QString &fileName)
+{
+    if (::openSpreadsheet(fileName))
+        return;
+    Messages::show(Messages::Kind::Warning, Messages::Buttons::Ok,
+                   text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.")) +
+                       QLatin1Char('\n') +
+                       text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Verifique se algum destes softwares estão instalado!")),
+                   text(QT_TRANSLATE_NOOP("TF_Print_Form5", ".:: Advertência ::.")));
+}

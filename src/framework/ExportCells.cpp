@@ -1,0 +1,77 @@
+#include "framework/ExportCells.h"
+
+#include "db/Field.h"
+#include "format/DateTime.h"
+#include "format/FormatFloat.h"
+
+ExportCell writerCell(const db::Field &field)
+{
+    ExportCell cell;
+    switch (field.dataType()) {
+    case db::DataType::Float:
+        cell.kind = ExportCell::Kind::Number;
+        cell.number = field.asFloat();
+        break;
+    case db::DataType::Integer:
+        cell.kind = ExportCell::Kind::Number;
+        cell.number = field.asInteger();
+        break;
+    case db::DataType::DateTime:
+        cell.kind = ExportCell::Kind::DateTime;
+        cell.dateTime = field.asDateTime();
+        break;
+    default:
+        cell.text = field.displayText();
+        cell.kind = cell.text.isEmpty() ? ExportCell::Kind::Empty : ExportCell::Kind::Text;
+        break;
+    }
+    return cell;
+}
+
+ExportCell programCell(const db::Field &field, const format::FormatSettings &fs)
+{
+    ExportCell cell;
+    const QString text = field.asString();
+    if (text.isEmpty())
+        return cell;
+
+    double number = 0;
+    if (format::TryStrToFloat(text, number, fs)) {
+        cell.kind = ExportCell::Kind::Number;
+        const bool numeric = field.dataType() == db::DataType::Float || field.dataType() == db::DataType::Integer;
+        cell.number = numeric ? field.asFloat() : number;
+        return cell;
+    }
+
+    // A date-time field's text carries its time of day when it has one; the date before it decides.
+    QDate date;
+    const QString datePart = text.section(QLatin1Char(' '), 0, 0);
+    QDateTime dateTime;
+    if (format::TryStrToDate(text, date, fs)) {
+        dateTime = QDateTime(date, QTime(0, 0));
+    } else if (datePart.size() < text.size() && format::TryStrToDate(datePart, date, fs)) {
+        format::TryStrToDateTime(text, dateTime, fs);
+    }
+    if (dateTime.isValid()) {
+        cell.kind = ExportCell::Kind::DateTime;
+        cell.dateTime = dateTime;
+        return cell;
+    }
+
+    cell.kind = ExportCell::Kind::Text;
+    cell.text = text;
+    return cell;
+}
+
+double grownColumnWidth(double width, const QString &text, int margin)
+{
+    const auto length = double(text.size());
+    return width < length ? length + margin : width;
+}
+
+QString pdfFileName(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return path;
+    return path + QLatin1String(".pdf");
+}

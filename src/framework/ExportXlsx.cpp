@@ -1,0 +1,172 @@
+#include "framework/ExportXlsx.h"
+
+#include "db/Query.h"
+#include "format/DayCount.h"
+#include "framework/ExportCells.h"
+
+#include <QFile>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+/// One workbook being written. Freed without writing anything when the export fails half-way.
+class Workbook
+{
+public:
+    explicit Workbook(const QString &fileName) : m_fileName(fileName)
+    {
+        // Constant memory: each row goes to a temporary file as soon as the next one starts.
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        const QByteArray name = QFile::encodeName(fileName);
+        m_book = workbook_new_opt(name.constData(), &options);
+        if (!m_book)
+            fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        m_dateFormat = numberFormat("dd/mm/yyyy");
+        m_dateTimeFormat = numberFormat("dd/mm/yyyy hh:mm:ss");
+    }
+    ~Workbook()
+    {
+        if (m_book)
+            lxw_workbook_free(m_book);
+    }
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    lxw_worksheet *addSheet(const char *utf8Name)
+    {
+        lxw_worksheet *sheet = workbook_add_worksheet(m_book, utf8Name);
+        if (!sheet)
+            fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return sheet;
+    }
+
+    void write(lxw_worksheet *sheet, int row, int column, const ExportCell &cell)
+    {
+        const auto r = lxw_row_t(row);
+        const auto c = lxw_col_t(column);
+        switch (cell.kind) {
+        case ExportCell::Kind::Empty:
+            return;
+        case ExportCell::Kind::Number:
+            check(worksheet_write_number(sheet, r, c, cell.number, nullptr));
+            return;
+        case ExportCell::Kind::DateTime: {
+            const bool withTime = cell.dateTime.isValid() && cell.dateTime.time() != QTime(0, 0);
+            check(worksheet_write_number(sheet, r, c, excelSerial(cell.dateTime),
+                                         withTime ? m_dateTimeFormat : m_dateFormat));
+            return;
+        }
+        case ExportCell::Kind::Text:
+            writeText(sheet, row, column, cell.text);
+            return;
+        }
+    }
+
+    void writeText(lxw_worksheet *sheet, int row, int column, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr));
+    }
+
+    void setColumnWidth(lxw_worksheet *sheet, int column, double width)
+    {
+        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr));
+    }
+
+    /// Writes the file.
+    void close()
+    {
+        lxw_workbook *book = m_book;
+        m_book = nullptr;
+        check(workbook_close(book));
+    }
+
+    void check(lxw_error error) const
+    {
+        if (error != LXW_NO_ERROR)
+            fail(error);
+    }
+
+private:
+    lxw_format *numberFormat(const char *code)
+    {
+        lxw_format *format = workbook_add_format(m_book);
+        if (!format)
+            fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        format_set_num_format(format, code);
+        return format;
+    }
+
+    [[noreturn]] void fail(lxw_error error) const
+    {
+        throw ExportError(QStringLiteral("%1: %2").arg(m_fileName, QString::fromUtf8(lxw_strerror(error))).toStdString());
+    }
+
+    QString m_fileName;
+    lxw_workbook *m_book = nullptr;
+    lxw_format *m_dateFormat = nullptr;
+    lxw_format *m_dateTimeFormat = nullptr;
+};
+
+} // namespace
+
+double excelSerial(const QDateTime &dateTime)
+{
+    const double days = format::toDelphiDateTime(dateTime);
+    // Serial 60 is Excel's 29/02/1900; the days before it are one lower than the platform's.
+    return days >= 1 && days < 61 ? days - 1 : days;
+}
+
+void writeQueryWorkbook(db::Query &query, const QString &fileName, int emptySheetsAfter)
+{
+    Workbook book(fileName);
+    lxw_worksheet *sheet = book.addSheet("Relatório");
+    for (int i = 0; i < emptySheetsAfter; ++i)
+        book.addSheet(nullptr);
+
+    const int columns = query.fieldCount();
+    for (int c = 0; c < columns; ++c)
+        book.writeText(sheet, 0, c, query.field(c).displayName());
+
+    int row = 1;
+    for (query.first(); !query.eof(); query.next(), ++row) {
+        for (int c = 0; c < columns; ++c)
+            book.write(sheet, row, c, writerCell(query.field(c)));
+    }
+    book.close();
+}
+
+void writeProgramWorkbook(db::Query &query, const QString &fileName, int columnCount)
+{
+    Workbook book(fileName);
+    lxw_worksheet *sheet = book.addSheet(nullptr);
+
+    const int columns = columnCount <= 0 || columnCount > query.fieldCount() ? query.fieldCount() : columnCount;
+    std::vector<double> widths(size_t(columns), defaultColumnWidth);
+    const format::FormatSettings &fs = format::FormatSettings::current();
+
+    int row = 1;
+    for (query.first(); !query.eof(); query.next(), ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const db::Field &field = query.field(c);
+            double &width = widths[size_t(c)];
+            if (row == 1) {
+                width = grownColumnWidth(width, field.displayName(), 3);
+                book.writeText(sheet, 0, c, field.displayName());
+            }
+            if (!field.isNull())
+                width = grownColumnWidth(width, field.asString(), 10);
+            book.write(sheet, row, c, programCell(field, fs));
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (widths[size_t(c)] != defaultColumnWidth)
+            book.setColumnWidth(sheet, c, widths[size_t(c)]);
+    }
+    book.close();
+}

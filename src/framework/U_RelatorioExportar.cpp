@@ -1,0 +1,113 @@
+#include "framework/U_RelatorioExportar.h"
+
+#include "framework/Application.h"
+#include "framework/C_Print_Form5.h"
+#include "framework/EAbort.h"
+#include "framework/Messages.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+#include <stdexcept>
+
+TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_RelatorioExportar"));
+    setWindowTitle(QStringLiteral("Exportar"));
+
+    B_Localiza->setText(QStringLiteral("&Salvar"));
+    B_Localiza->setToolTip(QStringLiteral("Salvar"));
+    b_detalhe->hide();
+    b_imprime->hide();
+
+    Label1 = new QLabel(QStringLiteral("Formato"), ClientArea);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(8, 20, 50, 21);
+    cxComboFormaExportar = new QComboBox(ClientArea);
+    cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
+    cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    cxComboFormaExportar->setGeometry(64, 20, 219, 21);
+    Label1->setBuddy(cxComboFormaExportar);
+
+    Label11 = new QLabel(QStringLiteral("Caminho"), ClientArea);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label11->setGeometry(8, 56, 50, 21);
+    caminho = new QLineEdit(ClientArea);
+    caminho->setObjectName(QStringLiteral("caminho"));
+    caminho->setGeometry(64, 56, 331, 21);
+    Label11->setBuddy(caminho);
+    b_arquivo = new QToolButton(ClientArea);
+    b_arquivo->setObjectName(QStringLiteral("b_arquivo"));
+    b_arquivo->setAutoRaise(true);
+    b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    b_arquivo->setGeometry(399, 55, 20, 22);
+    connect(b_arquivo, &QToolButton::clicked, this, Application::guarded(this, [this] { b_arquivoClick(b_arquivo); }));
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("xlsx"));
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+
+    setTabOrder(cxComboFormaExportar, caminho);
+    resize(489, 168);
+}
+
+TF_RelatorioExportar::~TF_RelatorioExportar()
+{
+    // Also when the dialog is deleted without its release step.
+    delete m_printForm.data();
+}
+
+void TF_RelatorioExportar::FormCreate(QObject *Sender)
+{
+    TF_Consult_Form5::FormCreate(Sender);
+    m_printForm = new TF_Print_Form5();
+    if (Application *application = Application::instance())
+        application->own(m_printForm);
+}
+
+void TF_RelatorioExportar::FormShow(QObject *Sender)
+{
+    TF_Consult_Form5::FormShow(Sender);
+    cxComboFormaExportar->setCurrentIndex(0);
+}
+
+void TF_RelatorioExportar::FormDestroy(QObject *Sender)
+{
+    TF_Consult_Form5::FormDestroy(Sender);
+    if (m_printForm)
+        m_printForm->deleteLater();
+}
+
+void TF_RelatorioExportar::b_arquivoClick(QObject *)
+{
+    if (SaveDialog1->exec() == QDialog::Accepted && !SaveDialog1->selectedFiles().isEmpty())
+        caminho->setText(SaveDialog1->selectedFiles().constFirst());
+}
+
+void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
+{
+    TF_Consult_Form5::B_LocalizaClick(Sender);
+    if (caminho->text().trimmed().isEmpty()) {
+        Messages::information(tr("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        caminho->setFocus(Qt::OtherFocusReason);
+        Abort();
+    }
+    RunFormCreate();
+    if (cxComboFormaExportar->currentIndex() == 0) {
+        if (!Q_Registro)
+            throw std::logic_error("No query to export");
+        m_printForm->exportar_excel2(*Q_Registro, caminho->text());
+    } else {
+        if (!ppRelatorio)
+            throw std::logic_error("No report to export");
+        m_printForm->exportar_pdf(*ppRelatorio, caminho->text());
+    }
+}

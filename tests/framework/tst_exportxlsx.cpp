@@ -1,0 +1,332 @@
+// The spreadsheet files of the export, read back with openpyxl: the writer export (cells typed by the
+// field's data type) and the program export (cells typed by what their text reads as).
+
+#include "DbTestSupport.h"
+#include "XlsxReadBack.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "format/FormatSettings.h"
+#include "framework/ExportCells.h"
+#include "framework/ExportXlsx.h"
+
+#include <QLocale>
+
+#include <memory>
+
+using xlsxtest::Cell;
+
+namespace {
+
+const QString itemsSql = QStringLiteral(
+    "SELECT CODIGO, PESO, DATA, NOME, TEXTO FROM VELDA.ITENS /* Clausula ORDER BY */ ORDER BY CODIGO");
+
+QString cellText(const Cell &cell)
+{
+    return cell.type + QLatin1Char(':') + cell.value.toString();
+}
+
+QStringList rowTexts(const xlsxtest::Workbook &book, int row)
+{
+    QStringList texts;
+    if (row < book.rows.size()) {
+        for (const Cell &cell : book.rows.at(row))
+            texts << cellText(cell);
+    }
+    return texts;
+}
+
+format::FormatSettings brazil()
+{
+    return format::FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+} // namespace
+
+class tst_ExportXlsx : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        format::FormatSettings::current() = brazil();
+    }
+    void init()
+    {
+        m_db = std::make_unique<DbFixture>();
+        m_alias = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        m_alias->adopt(m_db->handle);
+        m_db->exec(QStringLiteral(
+            "CREATE TABLE VELDA.ITENS (CODIGO NUMBER, PESO NUMBER, DATA DATE, NOME VARCHAR2(40), TEXTO VARCHAR2(20))"));
+        m_query = std::make_unique<db::Query>();
+        m_query->setSql(itemsSql);
+    }
+    void cleanup()
+    {
+        m_query.reset();
+        m_alias.reset();
+        m_db.reset();
+    }
+
+    void writerTypesCellsByFieldType();
+    void writerEmptyQueryGivesHeaderOnly();
+    void writerAppendsEmptySheets_data();
+    void writerAppendsEmptySheets();
+    void programTypesCellsByText();
+    void programEmptyQueryGivesEmptySheet();
+    void programTakesFirstColumns_data();
+    void programTakesFirstColumns();
+    void unwritableFileThrows();
+    void writerCellByDataType_data();
+    void writerCellByDataType();
+    void programCellByText_data();
+    void programCellByText();
+    void pdfFileName_data();
+    void pdfFileName();
+
+private:
+    void insertRows()
+    {
+        m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (7, 12.5, TO_DATE('16/12/2026 13:45:10', "
+                                  "'DD/MM/YYYY HH24:MI:SS'), 'Parafuso sextavado M8', '1,5')"));
+        m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (8, NULL, TO_DATE('05/01/2026', 'DD/MM/YYYY'), "
+                                  "NULL, '3')"));
+        m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (9, -0.25, NULL, 'Arruela', 'abc')"));
+    }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    std::unique_ptr<DbFixture> m_db;
+    std::unique_ptr<db::Database> m_alias;
+    std::unique_ptr<db::Query> m_query;
+    QTemporaryDir m_dir;
+};
+
+void tst_ExportXlsx::writerTypesCellsByFieldType()
+{
+    // GIVEN a query with a whole number, a number, a date-time and two texts, one labelled column
+    insertRows();
+    m_query->open();
+    m_query->field(0).setDisplayLabel(QStringLiteral("Código"));
+    m_query->next(); // the export starts at the first row whatever the current one
+
+    // WHEN it goes through the writer
+    writeQueryWorkbook(*m_query, file(QStringLiteral("writer.xlsx")));
+
+    // THEN the sheet holds the display names, then cells typed by the field's type
+    const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("writer.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Relatório")});
+    QCOMPARE(book.rows.size(), 4);
+    QCOMPARE(rowTexts(book, 0), (QStringList{"s:Código", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"}));
+    QCOMPARE(rowTexts(book, 1), (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10",
+                                             "s:Parafuso sextavado M8", "s:1,5"}));
+    // a null number is 0; a null text writes nothing; a text that reads as a number stays text
+    QCOMPARE(rowTexts(book, 2), (QStringList{"i:8", "i:0", "d:2026-01-05T00:00:00", ":", "s:3"}));
+    // a null date is the zero day
+    QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", "d:1899-12-30T00:00:00", "s:Arruela", "s:abc"}));
+    QCOMPARE(book.numberFormats.value(QStringLiteral("C2")), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    QCOMPARE(book.numberFormats.value(QStringLiteral("C3")), QStringLiteral("dd/mm/yyyy"));
+    QVERIFY(book.columnWidths.isEmpty());
+    QVERIFY(m_query->eof());
+}
+
+void tst_ExportXlsx::writerEmptyQueryGivesHeaderOnly()
+{
+    m_query->open();
+    writeQueryWorkbook(*m_query, file(QStringLiteral("empty.xlsx")), 1);
+    const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("empty.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(book.rows.size(), 1);
+    QCOMPARE(rowTexts(book, 0), (QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"}));
+}
+
+void tst_ExportXlsx::writerAppendsEmptySheets_data()
+{
+    QTest::addColumn<int>("emptySheets");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("first export of a carrier") << 1 << QStringList{"Relatório", "Sheet2"};
+    QTest::newRow("second export of a carrier") << 2 << QStringList{"Relatório", "Sheet2", "Sheet3"};
+}
+
+void tst_ExportXlsx::writerAppendsEmptySheets()
+{
+    QFETCH(int, emptySheets);
+    QFETCH(QStringList, names);
+    insertRows();
+    m_query->open();
+    writeQueryWorkbook(*m_query, file(QStringLiteral("sheets.xlsx")), emptySheets);
+    const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("sheets.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(book.sheetNames, names);
+    QCOMPARE(book.rows.size(), 4); // the data stay on the first sheet
+}
+
+void tst_ExportXlsx::programTypesCellsByText()
+{
+    insertRows();
+    m_query->open();
+    writeProgramWorkbook(*m_query, file(QStringLiteral("program.xlsx")), 0);
+    const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("program.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(book.sheetNames.size(), 1);
+    QCOMPARE(rowTexts(book, 0), (QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"}));
+    // "1,5" reads as a number under the Brazilian format, "3" too
+    QCOMPARE(rowTexts(book, 1), (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10",
+                                             "s:Parafuso sextavado M8", "n:1.5"}));
+    // null fields write nothing
+    QCOMPARE(rowTexts(book, 2), (QStringList{"i:8", ":", "d:2026-01-05T00:00:00", ":", "i:3"}));
+    QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", ":", "s:Arruela", "s:abc"}));
+    // widths: a value's length + 10 where it is wider than the column ("16/12/2026 13:45:10",
+    // "Parafuso sextavado M8"); narrow columns keep Excel's default
+    QCOMPARE(book.columnWidths.value(QStringLiteral("C")), 29.0);
+    QCOMPARE(book.columnWidths.value(QStringLiteral("D")), 31.0);
+    QVERIFY(!book.columnWidths.contains(QStringLiteral("A")));
+    QVERIFY(m_query->eof());
+}
+
+void tst_ExportXlsx::programEmptyQueryGivesEmptySheet()
+{
+    m_query->open();
+    writeProgramWorkbook(*m_query, file(QStringLiteral("empty.xlsx")), 0);
+    const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("empty.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(book.sheetNames.size(), 1);
+    QVERIFY(book.rows.isEmpty());
+}
+
+void tst_ExportXlsx::programTakesFirstColumns_data()
+{
+    QTest::addColumn<int>("columnCount");
+    QTest::addColumn<QStringList>("header");
+    QTest::newRow("0 takes every column") << 0 << QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"};
+    QTest::newRow("2 takes the first two") << 2 << QStringList{"s:CODIGO", "s:PESO"};
+    QTest::newRow("more than the query has takes every column")
+        << 9 << QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"};
+}
+
+void tst_ExportXlsx::programTakesFirstColumns()
+{
+    QFETCH(int, columnCount);
+    QFETCH(QStringList, header);
+    insertRows();
+    m_query->setSql(QStringLiteral("SELECT CODIGO, PESO, DATA, NOME, TEXTO AS TEXTO_DO_ITEM_LONGO FROM VELDA.ITENS"));
+    m_query->open();
+    m_query->field(4).setDisplayLabel(QStringLiteral("TEXTO"));
+    writeProgramWorkbook(*m_query, file(QStringLiteral("columns.xlsx")), columnCount);
+    const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("columns.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(rowTexts(book, 0), header);
+    QCOMPARE(book.rows.size(), 4);
+    QCOMPARE(book.rows.at(1).size(), header.size());
+}
+
+void tst_ExportXlsx::unwritableFileThrows()
+{
+    m_query->open();
+    const QString missingFolder = file(QStringLiteral("no such folder/x.xlsx"));
+    QVERIFY_THROWS_EXCEPTION(ExportError, writeQueryWorkbook(*m_query, missingFolder));
+    QVERIFY_THROWS_EXCEPTION(ExportError, writeProgramWorkbook(*m_query, missingFolder));
+    QVERIFY(!QFileInfo::exists(missingFolder));
+}
+
+void tst_ExportXlsx::writerCellByDataType_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    const int number = int(ExportCell::Kind::Number), date = int(ExportCell::Kind::DateTime),
+              text = int(ExportCell::Kind::Text), empty = int(ExportCell::Kind::Empty);
+    QTest::newRow("float keeps its fraction") << "12.75" << int(db::DataType::Float) << number << "12.75";
+    QTest::newRow("32-bit integer is rounded half to even") << "7.5" << int(db::DataType::Integer) << number << "8";
+    QTest::newRow("null integer is 0") << "NULL" << int(db::DataType::Integer) << number << "0";
+    QTest::newRow("date-time")
+        << "TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')" << int(db::DataType::DateTime) << date
+        << "2026-12-16T13:45:10.000";
+    QTest::newRow("null date-time is invalid (the zero day)") << "NULL" << int(db::DataType::DateTime) << date << "";
+    QTest::newRow("text that reads as a number stays text") << "'1,5'" << int(db::DataType::String) << text << "1,5";
+    QTest::newRow("null text writes nothing") << "NULL" << int(db::DataType::String) << empty << "";
+}
+
+void tst_ExportXlsx::writerCellByDataType()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, type);
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    m_query->setSql(QStringLiteral("SELECT %1 AS V FROM dual").arg(expression));
+    m_query->open();
+    // the field as a dataset declaring this type sees the value
+    const db::Field field(m_query.get(), 0, QStringLiteral("V"), db::DataType(type));
+    const ExportCell cell = writerCell(field);
+    QCOMPARE(int(cell.kind), kind);
+    const QString got = cell.kind == ExportCell::Kind::Number     ? QString::number(cell.number)
+                        : cell.kind == ExportCell::Kind::DateTime ? cell.dateTime.toString(Qt::ISODateWithMs)
+                                                                  : cell.text;
+    QCOMPARE(got, expected);
+}
+
+void tst_ExportXlsx::programCellByText_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("brazilian");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    const int number = int(ExportCell::Kind::Number), date = int(ExportCell::Kind::DateTime),
+              text = int(ExportCell::Kind::Text), empty = int(ExportCell::Kind::Empty);
+    QTest::newRow("decimal comma under the Brazilian format is a number") << "'1,5'" << true << number << "1.5";
+    QTest::newRow("decimal comma under a decimal point format is text") << "'1,5'" << false << text << "1,5";
+    QTest::newRow("thousands separator is not read") << "'1.234,5'" << true << text << "1.234,5";
+    QTest::newRow("number field keeps its value") << "2.125" << true << number << "2.125";
+    QTest::newRow("date text is a date") << "'05/01/2026'" << true << date << "2026-01-05T00:00:00.000";
+    QTest::newRow("date-time field keeps its time")
+        << "TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')" << true << date << "2026-12-16T13:45:10.000";
+    QTest::newRow("time alone stays text") << "'13:45'" << true << text << "13:45";
+    QTest::newRow("impossible date stays text") << "'31/02/2026'" << true << text << "31/02/2026";
+    QTest::newRow("plain text") << "'Parafuso'" << true << text << "Parafuso";
+    QTest::newRow("null writes nothing") << "NULL" << true << empty << "";
+}
+
+void tst_ExportXlsx::programCellByText()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, brazilian);
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    m_query->setSql(QStringLiteral("SELECT %1 AS V FROM dual").arg(expression));
+    m_query->open();
+    format::FormatSettings fs = brazil();
+    if (!brazilian) {
+        fs.decimalSeparator = QLatin1Char('.');
+        fs.thousandSeparator = QLatin1Char(',');
+    }
+    const ExportCell cell = programCell(m_query->field(0), fs);
+    QCOMPARE(int(cell.kind), kind);
+    const QString got = cell.kind == ExportCell::Kind::Number     ? QString::number(cell.number)
+                        : cell.kind == ExportCell::Kind::DateTime ? cell.dateTime.toString(Qt::ISODateWithMs)
+                                                                  : cell.text;
+    QCOMPARE(got, expected);
+}
+
+void tst_ExportXlsx::pdfFileName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension gets one") << "/tmp/divergencias" << "/tmp/divergencias.pdf";
+    QTest::newRow("already .pdf is kept") << "/tmp/d.pdf" << "/tmp/d.pdf";
+    QTest::newRow("any case of .pdf is kept") << "/tmp/d.PdF" << "/tmp/d.PdF";
+    QTest::newRow("another extension gets .pdf after it") << "/tmp/d.xlsx" << "/tmp/d.xlsx.pdf";
+    QTest::newRow(".pdf inside the name is not an extension") << "/tmp/d.pdf.bak" << "/tmp/d.pdf.bak.pdf";
+}
+
+void tst_ExportXlsx::pdfFileName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(::pdfFileName(path), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_ExportXlsx)
+#include "tst_exportxlsx.moc"
