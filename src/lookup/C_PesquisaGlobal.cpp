@@ -1,8 +1,307 @@
 #include "lookup/C_PesquisaGlobal.h"
 
+#include "db/DataSource.h"
+#include "db/DatasetModel.h"
+#include "db/Param.h"
+#include "db/Query.h"
+#include "framework/Application.h"
+#include "framework/Hourglass.h"
+#include "framework/Messages.h"
+#include "lookup/LookupStatement.h"
+#include "lookup/LookupWidgets.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    buildForm();
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
+
+void TF_PesquisaGlobal::buildForm()
+{
+    setWindowTitle(tr("Pesquisa "));
+    resize(426, 336);
+
+    Panel_ToolBar = lookup::toolBarPanel(this);
+    B_OK = lookup::toolButton(tr("&OK"), Panel_ToolBar);
+    B_OK->setObjectName(QStringLiteral("B_OK"));
+    B_Cancela = lookup::toolButton(tr("&Cancela"), Panel_ToolBar);
+    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
+    auto *toolBar = new QHBoxLayout(Panel_ToolBar);
+    toolBar->setContentsMargins(4, 2, 4, 2);
+    toolBar->addWidget(B_OK);
+    toolBar->addWidget(B_Cancela);
+    toolBar->addStretch();
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Label1 = new QLabel(tr("Modo de Pesquisa:"), Panel1);
+    RadioButton1 = new QRadioButton(tr("Conteúdo"), Panel1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(tr("Iniciado por"), Panel1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton3 = new QRadioButton(tr("Finalizado por"), Panel1);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    B_Pesquisa = lookup::toolButton(tr("&Pesquisar"), Panel1);
+    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+    B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(4, 2, 4, 2);
+    auto *modes = new QHBoxLayout;
+    modes->addWidget(Label1);
+    modes->addWidget(RadioButton1);
+    modes->addWidget(RadioButton2);
+    modes->addWidget(RadioButton3);
+    modes->addStretch();
+    auto *search = new QHBoxLayout;
+    search->addWidget(Word_Search, 1);
+    search->addWidget(B_Pesquisa);
+    panelLayout->addLayout(modes);
+    panelLayout->addLayout(search);
+
+    Query = new db::Query(this);
+    Query->setObjectName(QStringLiteral("Query"));
+    DataSource1 = new db::DataSource(this, Query);
+    m_model = new db::DatasetModel(this);
+    m_model->setDataSource(DataSource1);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    lookup::configureGrid(DBGrid1);
+    DBGrid1->setModel(m_model);
+    lookup::followCurrentRow(DBGrid1, m_model);
+    Query->setAfterOpen([this](db::Query &) {
+        if (m_model->canFetchMore())
+            m_model->fetchMore();
+        lookup::fitColumns(DBGrid1);
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_ToolBar);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    Pesquisar1 = PopupMenu1->addAction(tr("&Pesquisar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(tr("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(tr("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    Pesquisar2 = PopupMenu2->addAction(tr("&Localizar"));
+    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
+    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
+    for (QAction *action : {Pesquisar1, OK1, Cancela1, Pesquisar2})
+        action->setShortcutContext(Qt::WidgetShortcut);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->mapToGlobal(pos)); });
+    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Panel1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->popup(Panel1->mapToGlobal(pos)); });
+
+    connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
+    connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
+    connect(B_Pesquisa, &QPushButton::clicked, this,
+            Application::guarded(this, [this] { B_PesquisaClick(); }));
+    connect(Pesquisar1, &QAction::triggered, this, Application::guarded(this, [this] { Pesquisar1Click(); }));
+    connect(Pesquisar2, &QAction::triggered, this, Application::guarded(this, [this] { Pesquisar2Click(); }));
+    connect(OK1, &QAction::triggered, this, Application::guarded(this, [this] { OK1Click(); }));
+    connect(Cancela1, &QAction::triggered, this, Application::guarded(this, [this] { Cancela1Click(); }));
+    connect(DBGrid1, &QTableView::doubleClicked, this,
+            Application::guarded(this, [this] { DBGrid1DblClick(); }));
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            Application::guarded(this, [this](int column) { DBGrid1TitleClick(column); }));
+
+    lookup::installKeyFilter(this, this);
+}
+
+QVariant TF_PesquisaGlobal::Open()
+{
+    const auto closeQuery = qScopeGuard([this] { Query->close(); });
+    QVariant result;
+    if (exec() == QDialog::Accepted && Query->isActive() && !Query->isEmpty()) {
+        if (ResultField < 1 || ResultField > Query->fieldCount())
+            throw std::out_of_range("ResultField " + std::to_string(ResultField) +
+                                    " is not a column of the result");
+        result = Query->field(ResultField - 1).value();
+        QVariantList row;
+        for (int column = 0; column < Query->fieldCount(); ++column)
+            row << Query->field(column).value();
+        Results = row;
+    }
+    return result;
+}
+
+QVariant TF_PesquisaGlobal::GetResults(int position) const
+{
+    return position >= 1 && position <= Results.size() ? Results.at(position - 1) : QVariant();
+}
+
+void TF_PesquisaGlobal::setWordSearchParam()
+{
+    const lookup::PatternMode mode = RadioButton2->isChecked()   ? lookup::PatternMode::StartsWith
+                                     : RadioButton3->isChecked() ? lookup::PatternMode::EndsWith
+                                                                 : lookup::PatternMode::Contains;
+    Query->paramByName(QStringLiteral("WordSearch"))
+        .setAsString(lookup::classicPattern(Word_Search->text(), mode));
+}
+
+void TF_PesquisaGlobal::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Application::guard(this, [this] { FormShow(); });
+}
+
+void TF_PesquisaGlobal::FormShow()
+{
+    Pesquisar1->setEnabled(WordSearch);
+    Word_Search->clear();
+    if (WordSearch) {
+        Panel1->show();
+        Word_Search->setFocus();
+        setWordSearchParam();
+    } else {
+        Panel1->hide();
+        DBGrid1->setFocus();
+    }
+    Hourglass hourglass;
+    Query->close();
+    Query->open();
+}
+
+void TF_PesquisaGlobal::B_OKClick()
+{
+    accept();
+}
+
+void TF_PesquisaGlobal::B_CancelaClick()
+{
+    reject();
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick()
+{
+    Hourglass hourglass;
+    setWordSearchParam();
+    Query->close();
+    Query->open();
+}
+
+void TF_PesquisaGlobal::Pesquisar1Click()
+{
+    B_PesquisaClick();
+}
+
+void TF_PesquisaGlobal::Pesquisar2Click()
+{
+    B_PesquisaClick();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal::OK1Click()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal::Cancela1Click()
+{
+    B_CancelaClick();
+}
+
+void TF_PesquisaGlobal::DBGrid1DblClick()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column)
+{
+    OrdenarPorColuna(column);
+}
+
+void TF_PesquisaGlobal::OrdenarPorColuna(int column)
+{
+    Hourglass hourglass;
+    if (!Query->isActive() || column < 0 || column >= Query->fieldCount())
+        return;
+    const QStringList previous = Query->sql();
+    QList<QPair<QString, QVariant>> params;
+    for (int i = 0; i < Query->paramCount(); ++i)
+        params << qMakePair(Query->param(i).name(), Query->param(i).value());
+    const auto restoreParams = [this, &params] {
+        for (const auto &[name, value] : std::as_const(params)) {
+            if (db::Param *param = Query->findParam(name))
+                param->setValue(value);
+        }
+    };
+
+    Query->setSql(lookup::classicSortedStatement(Query->text(), Query->field(column).fieldName()));
+    restoreParams();
+    try {
+        Query->close();
+        Query->open();
+    } catch (const std::exception &) {
+        Messages::error(tr("Erro no filtro!"));
+        Query->setSql(previous);
+        restoreParams();
+        Query->close();
+        Query->open();
+        Abort();
+    }
+}
+
+bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
+{
+    const lookup::LookupKey key = lookup::lookupKeyOf(event);
+    if (key == lookup::LookupKey::None)
+        return QDialog::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool inPanel = widget && Panel1->isAncestorOf(widget);
+    switch (key) {
+    case lookup::LookupKey::Enter:
+        if (inPanel)
+            Application::guard(this, [this] { Pesquisar2Click(); });
+        else
+            Application::guard(this, [this] { OK1Click(); });
+        return true;
+    case lookup::LookupKey::Escape:
+        Application::guard(this, [this] { Cancela1Click(); });
+        return true;
+    case lookup::LookupKey::F3:
+        // The grid's menu is the only one with F3.
+        if (watched == DBGrid1 && Pesquisar1->isEnabled())
+            Application::guard(this, [this] { Pesquisar1Click(); });
+        return true;
+    case lookup::LookupKey::None:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
