@@ -160,4 +160,15 @@
         <translation>Page %1</translation>
     </message>
 </context>
+<context>
+    <name>TDataModule_Library</name>
+    <message>
+        <source>A senha do papel VELDA_USER não está configurada (EST11_ROLE_PASSWORD).</source>
+        <translation>The password of the role VELDA_USER is not set (EST11_ROLE_PASSWORD).</translation>
+    </message>
+    <message>
+        <source>A senha do papel VELDA_USER (EST11_ROLE_PASSWORD) deve ter apenas letras maiúsculas e dígitos.</source>
+        <translation>The password of the role VELDA_USER (EST11_ROLE_PASSWORD) must be made of capital letters and digits only.</translation>
+    </message>
+</context>
 </TS>

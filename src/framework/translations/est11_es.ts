@@ -160,4 +160,15 @@
         <translation>Página %1</translation>
     </message>
 </context>
+<context>
+    <name>TDataModule_Library</name>
+    <message>
+        <source>A senha do papel VELDA_USER não está configurada (EST11_ROLE_PASSWORD).</source>
+        <translation>La contraseña del rol VELDA_USER no está configurada (EST11_ROLE_PASSWORD).</translation>
+    </message>
+    <message>
+        <source>A senha do papel VELDA_USER (EST11_ROLE_PASSWORD) deve ter apenas letras maiúsculas e dígitos.</source>
+        <translation>La contraseña del rol VELDA_USER (EST11_ROLE_PASSWORD) debe tener solo letras mayúsculas y dígitos.</translation>
+    </message>
+</context>
 </TS>
