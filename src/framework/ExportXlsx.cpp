@@ -152,13 +152,16 @@ void writeProgramWorkbook(db::Query &query, const QString &fileName, int columnC
 
     int row = 1;
     for (query.first(); !query.eof(); query.next(), ++row) {
+        // The header comes with the first row: a query without rows leaves the sheet empty. Rows
+        // stream to the file in order, so the whole header row goes first.
+        for (int c = 0; row == 1 && c < columns; ++c) {
+            const QString name = query.field(c).displayName();
+            widths[size_t(c)] = grownColumnWidth(widths[size_t(c)], name, 3);
+            book.writeText(sheet, 0, c, name);
+        }
         for (int c = 0; c < columns; ++c) {
             const db::Field &field = query.field(c);
             double &width = widths[size_t(c)];
-            if (row == 1) {
-                width = grownColumnWidth(width, field.displayName(), 3);
-                book.writeText(sheet, 0, c, field.displayName());
-            }
             if (!field.isNull())
                 width = grownColumnWidth(width, field.asString(), 10);
             book.write(sheet, row, c, programCell(field, fs));

@@ -13,7 +13,8 @@
 namespace xlsxtest {
 
 /// One cell as openpyxl reads it: type "i" (a whole number), "n" (any other number), "d" (date-time),
-/// "s" (text); value as a number, an ISO date-time text or the text.
+/// "t" (a time of day: openpyxl reads the date-formatted serial 0 so), "s" (text); value as a number,
+/// an ISO date-time text or the text.
 struct Cell
 {
     QString type;
@@ -24,7 +25,8 @@ struct Workbook
 {
     QStringList sheetNames;
     QList<QList<Cell>> rows;              // of the first worksheet; missing cells have an empty type
-    QMap<QString, double> columnWidths;   // of the first worksheet, by column letter, where set
+    QMap<QString, double> columnWidths;   // of the first worksheet, by column letter, where set; the
+                                          // file holds the width rounded up to whole pixels
     QMap<QString, QString> numberFormats; // "A2" -> number format, for the date cells
     bool ok = false;
     QString error;
@@ -46,6 +48,8 @@ for row in ws.iter_rows():
         elif isinstance(v, datetime.datetime):
             cells.append(["d", v.isoformat()])
             formats[c.coordinate] = c.number_format
+        elif isinstance(v, datetime.time):
+            cells.append(["t", v.isoformat()])
         elif isinstance(v, int):
             cells.append(["i", v])
         elif isinstance(v, float):

@@ -124,8 +124,8 @@ void tst_ExportXlsx::writerTypesCellsByFieldType()
                                              "s:Parafuso sextavado M8", "s:1,5"}));
     // a null number is 0; a null text writes nothing; a text that reads as a number stays text
     QCOMPARE(rowTexts(book, 2), (QStringList{"i:8", "i:0", "d:2026-01-05T00:00:00", ":", "s:3"}));
-    // a null date is the zero day
-    QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", "d:1899-12-30T00:00:00", "s:Arruela", "s:abc"}));
+    // a null date is the zero day, serial 0
+    QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", "t:00:00:00", "s:Arruela", "s:abc"}));
     QCOMPARE(book.numberFormats.value(QStringLiteral("C2")), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     QCOMPARE(book.numberFormats.value(QStringLiteral("C3")), QStringLiteral("dd/mm/yyyy"));
     QVERIFY(book.columnWidths.isEmpty());
@@ -167,11 +167,12 @@ void tst_ExportXlsx::programTypesCellsByText()
 {
     insertRows();
     m_query->open();
+    m_query->field(1).setDisplayLabel(QStringLiteral("Peso líquido (kg)"));
     writeProgramWorkbook(*m_query, file(QStringLiteral("program.xlsx")), 0);
     const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("program.xlsx")));
     QVERIFY2(book.ok, qPrintable(book.error));
     QCOMPARE(book.sheetNames.size(), 1);
-    QCOMPARE(rowTexts(book, 0), (QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"}));
+    QCOMPARE(rowTexts(book, 0), (QStringList{"s:CODIGO", "s:Peso líquido (kg)", "s:DATA", "s:NOME", "s:TEXTO"}));
     // "1,5" reads as a number under the Brazilian format, "3" too
     QCOMPARE(rowTexts(book, 1), (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10",
                                              "s:Parafuso sextavado M8", "n:1.5"}));
@@ -180,8 +181,9 @@ void tst_ExportXlsx::programTypesCellsByText()
     QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", ":", "s:Arruela", "s:abc"}));
     // widths: a value's length + 10 where it is wider than the column ("16/12/2026 13:45:10",
     // "Parafuso sextavado M8"); narrow columns keep Excel's default
-    QCOMPARE(book.columnWidths.value(QStringLiteral("C")), 29.0);
-    QCOMPARE(book.columnWidths.value(QStringLiteral("D")), 31.0);
+    QCOMPARE(int(book.columnWidths.value(QStringLiteral("B"))), 20); // the header's length + 3
+    QCOMPARE(int(book.columnWidths.value(QStringLiteral("C"))), 29);
+    QCOMPARE(int(book.columnWidths.value(QStringLiteral("D"))), 31);
     QVERIFY(!book.columnWidths.contains(QStringLiteral("A")));
     QVERIFY(m_query->eof());
 }
