@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -300,6 +302,9 @@ void TF_Preview::Execute(engine::Report &Report)
     ppViewer1->setDocument(nullptr);
     m_document = std::make_unique<engine::ReportDocument>(Report);
     ppViewer1->setDocument(m_document.get());
+    // The whole available screen also where no window manager maximises windows.
+    if (QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     Application::execModal(this);
 }

@@ -9,6 +9,7 @@
 #include "framework/C_Print_Form5.h"
 #include "framework/LanguageDispatcher.h"
 #include "framework/U_Preview.h"
+#include "format/FormatSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,10 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     Application::create();
     LanguageDispatcher dispatcher;
+    // Numbers as a Brazilian workstation writes them.
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brazil);
+    format::FormatSettings::current() = format::FormatSettings::fromLocale(brazil);
 
     auto save = [&folder](QWidget *window, const QString &name) {
         const QString file = QDir(folder).filePath(name);

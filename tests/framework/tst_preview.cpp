@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -172,6 +173,22 @@ private slots:
             closed = !p->isVisible();
         });
         QVERIFY(closed);
+    }
+
+    void printGoesThroughTheEnginesDialog()
+    {
+        bool dialogShown = false;
+        run([&dialogShown](TF_Preview *p) {
+            QTimer::singleShot(0, p, [&dialogShown] {
+                auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                dialogShown = dialog != nullptr;
+                if (dialog)
+                    dialog->reject();
+            });
+            QTest::keyClick(p, Qt::Key_P, Qt::ControlModifier);
+            QVERIFY(p->isVisible());
+        });
+        QVERIFY(dialogShown);
     }
 
     void failedGenerationIsReportedAndRetried()
