@@ -343,9 +343,11 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
         case ComponentKind::DBText:
         case ComponentKind::DBCalc:
         case ComponentKind::Variable: {
-            // a label that sizes itself to its text may grow, but not past the printable area
-            const double clipLeft = d.autoSize ? -ctx.mmOriginX : d.mmLeft;
-            const double clipRight = d.autoSize ? ctx.mmPrintableWidth - ctx.mmOriginX : d.mmLeft + d.mmWidth;
+            // a label that sizes itself to its text may grow, but not past the printable area (nor
+            // past its own box where the layout already lets that reach beyond)
+            const double clipLeft = d.autoSize ? std::min(-ctx.mmOriginX, d.mmLeft) : d.mmLeft;
+            const double clipRight = d.autoSize ? std::max(ctx.mmPrintableWidth - ctx.mmOriginX, d.mmLeft + d.mmWidth)
+                                                : d.mmLeft + d.mmWidth;
             if (d.kind == ComponentKind::SystemVariable && dependsOnPage(d.systemVariable)) {
                 out.deferred.push_back({&c, d.mmLeft, top, clipLeft, clipRight});
                 break;
