@@ -1,0 +1,258 @@
+// The export operations of the print form base as the user meets them: the questions and messages,
+// the growing writer workbook, the PDF file and its name, the overwrite question, the programs tried
+// to show a spreadsheet.
+
+#include "ExportTestSupport.h"
+#include "XlsxReadBack.h"
+
+#include "framework/Application.h"
+#include "framework/C_Print_Form5.h"
+#include "framework/ExportActions.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+
+using namespace exporttest;
+
+namespace {
+
+const QString writerError = QStringLiteral(
+    "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+const QString exported = QStringLiteral("Relatório exportado com sucesso");
+const QString overwrite =
+    QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?");
+const QString noProgram = QStringLiteral(
+    "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\nVerifique se algum destes softwares estão instalado!");
+
+void writeFile(const QString &name, const QByteArray &content)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_ExportActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Application::create();
+    }
+    void init()
+    {
+        m_messages = MessageLog();
+        m_messages.install();
+        m_launches = LaunchLog();
+        m_launches.install();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_items = std::make_unique<ItemsFixture>();
+        m_form = std::make_unique<TF_Print_Form5>();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_items.reset();
+        Messages::setInterceptor({});
+        setProgramLauncher({});
+    }
+
+    void writerAsksToShowTheSpreadsheet_data();
+    void writerAsksToShowTheSpreadsheet();
+    void writerWorkbookGrowsWithEveryExport();
+    void writerFailureShowsItsMessageOnly();
+    void programsTriedInOrder_data();
+    void programsTriedInOrder();
+    void pdfNamesTheFile_data();
+    void pdfNamesTheFile();
+    void existingFileAsksBeforeOverwriting_data();
+    void existingFileAsksBeforeOverwriting();
+
+private:
+    QString file(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder per test
+    MessageLog m_messages;
+    LaunchLog m_launches;
+    std::unique_ptr<ItemsFixture> m_items;
+    std::unique_ptr<TF_Print_Form5> m_form;
+};
+
+void tst_ExportActions::writerAsksToShowTheSpreadsheet_data()
+{
+    QTest::addColumn<bool>("show");
+    QTest::newRow("Yes opens the file") << true;
+    QTest::newRow("No leaves it") << false;
+}
+
+void tst_ExportActions::writerAsksToShowTheSpreadsheet()
+{
+    QFETCH(bool, show);
+    m_launches.starts = {true};
+    m_messages.answers << (show ? Messages::Answer::Yes : Messages::Answer::No);
+    const QString name = file(QStringLiteral("itens.xlsx"));
+
+    m_form->exportar_excel2(*m_items->query, name);
+
+    QCOMPARE(m_messages.boxes.size(), 1);
+    const Messages::Box &box = m_messages.boxes.first();
+    QCOMPARE(box.text, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"));
+    QCOMPARE(box.title, QStringLiteral(".:: Processo Concluído ::."));
+    QCOMPARE(box.kind, Messages::Kind::Confirmation);
+    QCOMPARE(box.buttons, Messages::Buttons::YesNo);
+    QVERIFY(QFileInfo::exists(name));
+    QCOMPARE(m_launches.programs, show ? QStringList{QStringLiteral("xdg-open")} : QStringList{});
+    if (show)
+        QCOMPARE(m_launches.arguments.first(), QStringList{name});
+}
+
+void tst_ExportActions::writerWorkbookGrowsWithEveryExport()
+{
+    // GIVEN one print form exporting twice (as while the export dialog stays open)
+    m_messages.answers << Messages::Answer::No << Messages::Answer::No;
+    m_form->exportar_excel2(*m_items->query, file(QStringLiteral("first.xlsx")));
+    m_form->exportar_excel2(*m_items->query, file(QStringLiteral("second.xlsx")));
+
+    // THEN the first file holds the data sheet and one empty sheet, the second two empty sheets
+    const xlsxtest::Workbook first = xlsxtest::read(file(QStringLiteral("first.xlsx")));
+    const xlsxtest::Workbook second = xlsxtest::read(file(QStringLiteral("second.xlsx")));
+    QVERIFY2(first.ok && second.ok, qPrintable(first.error + second.error));
+    QCOMPARE(first.sheetNames, (QStringList{"Relatório", "Sheet2"}));
+    QCOMPARE(second.sheetNames, (QStringList{"Relatório", "Sheet2", "Sheet3"}));
+    QCOMPARE(second.rows.size(), 4);
+    QCOMPARE(second.rows.at(3).at(3).value.toString(), QStringLiteral("Arruela"));
+
+    // AND a new print form starts again with one empty sheet
+    TF_Print_Form5 other;
+    m_messages.answers << Messages::Answer::No;
+    other.exportar_excel2(*m_items->query, file(QStringLiteral("third.xlsx")));
+    QCOMPARE(xlsxtest::read(file(QStringLiteral("third.xlsx"))).sheetNames.size(), 2);
+}
+
+void tst_ExportActions::writerFailureShowsItsMessageOnly()
+{
+    const QString name = file(QStringLiteral("no such folder/itens.xlsx"));
+    m_form->exportar_excel2(*m_items->query, name); // nothing escapes
+
+    QCOMPARE(m_messages.texts(), QStringList{writerError});
+    QCOMPARE(m_messages.boxes.first().kind, Messages::Kind::Information);
+    QVERIFY(!QFileInfo::exists(name));
+    QVERIFY(QApplication::overrideCursor() == nullptr); // the hourglass is gone
+}
+
+void tst_ExportActions::programsTriedInOrder_data()
+{
+    QTest::addColumn<QList<bool>>("starts");
+    QTest::addColumn<QStringList>("tried");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("the desktop's program starts") << QList<bool>{true} << QStringList{"xdg-open"} << false;
+    QTest::newRow("else LibreOffice Calc") << QList<bool>{false, true} << QStringList{"xdg-open", "libreoffice"}
+                                           << false;
+    QTest::newRow("neither starts: the warning") << QList<bool>{false, false}
+                                                 << QStringList{"xdg-open", "libreoffice"} << true;
+}
+
+void tst_ExportActions::programsTriedInOrder()
+{
+    QFETCH(QList<bool>, starts);
+    QFETCH(QStringList, tried);
+    QFETCH(bool, warned);
+    m_launches.starts = starts;
+    m_messages.answers << Messages::Answer::Yes;
+    const QString name = file(QStringLiteral("itens.xlsx"));
+
+    m_form->exportar_excel2(*m_items->query, name);
+
+    QCOMPARE(m_launches.programs, tried);
+    if (tried.size() > 1)
+        QCOMPARE(m_launches.arguments.at(1), (QStringList{QStringLiteral("--calc"), name}));
+    QCOMPARE(m_messages.boxes.size(), warned ? 2 : 1);
+    if (warned) {
+        const Messages::Box &box = m_messages.boxes.last();
+        QCOMPARE(box.text, noProgram);
+        QCOMPARE(box.title, QStringLiteral(".:: Advertência ::."));
+        QCOMPARE(box.kind, Messages::Kind::Warning);
+        QCOMPARE(box.buttons, Messages::Buttons::Ok);
+    }
+}
+
+void tst_ExportActions::pdfNamesTheFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("without extension: .pdf appended") << "divergencias" << "divergencias.pdf";
+    QTest::newRow("with .pdf: kept") << "divergencias.pdf" << "divergencias.pdf";
+    QTest::newRow("with .PDF: kept") << "divergencias.PDF" << "divergencias.PDF";
+    QTest::newRow("with .xlsx: .pdf after it") << "divergencias.xlsx" << "divergencias.xlsx.pdf";
+}
+
+void tst_ExportActions::pdfNamesTheFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    auto report = oneLabelReport();
+
+    m_form->exportar_pdf(*report, file(typed));
+
+    QVERIFY(pdfText(file(written)).contains(QStringLiteral("Divergencias exportadas")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(m_messages.texts(), QStringList{exported});
+    QCOMPARE(m_messages.boxes.first().kind, Messages::Kind::Information);
+    QCOMPARE(report->settings().deviceType, engine::DeviceType::PdfFile); // kept afterwards
+}
+
+void tst_ExportActions::existingFileAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("PDF, No: nothing written") << true << false;
+    QTest::newRow("PDF, Yes: overwritten") << true << true;
+    QTest::newRow("program workbook, No: nothing written") << false << false;
+    QTest::newRow("program workbook, Yes: overwritten") << false << true;
+}
+
+void tst_ExportActions::existingFileAsksBeforeOverwriting()
+{
+    QFETCH(bool, pdf);
+    QFETCH(bool, yes);
+    const QString name = file(pdf ? QStringLiteral("old.pdf") : QStringLiteral("old.xlsx"));
+    writeFile(name, "old content");
+    m_messages.answers << (yes ? Messages::Answer::Yes : Messages::Answer::No);
+    auto report = oneLabelReport();
+
+    if (pdf)
+        m_form->exportar_pdf(*report, name);
+    else
+        m_form->exportar_excel(*m_items->query, name, 0);
+
+    QCOMPARE(m_messages.boxes.first().text, overwrite);
+    QCOMPARE(m_messages.boxes.first().kind, Messages::Kind::Warning);
+    QCOMPARE(m_messages.boxes.first().buttons, Messages::Buttons::YesNo);
+    if (!yes) {
+        QCOMPARE(m_messages.boxes.size(), 1);
+        QCOMPARE(readFile(name), QByteArray("old content"));
+        return;
+    }
+    QCOMPARE(m_messages.texts().last(), exported);
+    if (pdf) {
+        QVERIFY(pdfText(name).contains(QStringLiteral("Divergencias exportadas")));
+    } else {
+        const xlsxtest::Workbook book = xlsxtest::read(name);
+        QVERIFY2(book.ok, qPrintable(book.error));
+        QCOMPARE(book.rows.size(), 4);
+    }
+}
+
+QTEST_MAIN(tst_ExportActions)
+#include "tst_exportactions.moc"
