@@ -1,13 +1,135 @@
 #pragma once
 
-#include <QDialog>
+#include "framework/C_Print_Form5.h"
+#include "report/ReportChecks.h"
 
-/// The EST11 report window. This first cut only shows its caption; its parameters, statements and
-/// layouts arrive with the report window's own work.
-class TF_RDivergenciaRecepcaoFisicaPeso : public QDialog
+#include <QDate>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QRadioButton;
+class QToolButton;
+class DateEdit;
+class LookupComboBox;
+class TNumEdit;
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+
+namespace engine {
+class QueryPipeline;
+class Report;
+} // namespace engine
+
+/// "EST11 - Divergências da Recepção Física": the user picks a company, a period, a physical receipt
+/// and a weight adjustment, and previews or prints the divergence listing (ppReport1 over Q_Relatorio)
+/// or the receipt detail (ppReport over Q_RRecepcao, Q_RItemRecepcao and Q_TotalRecepcao).
+///
+/// B_Visualiza and B_Imprime both run B_VisualizaClick (print when Sender is B_Imprime). Leaving the
+/// receipt or the adjustment edit checks the receipt and shows its entity; F3 in either opens the
+/// receipt lookup. Bound parameter values persist between runs; every report query is closed after a
+/// run except Q_TotalRecepcao, which the detail's summary leaves open.
+class TF_RDivergenciaRecepcaoFisicaPeso : public TF_Print_Form5
 {
     Q_OBJECT
 
 public:
     explicit TF_RDivergenciaRecepcaoFisicaPeso(QWidget *parent = nullptr);
+    ~TF_RDivergenciaRecepcaoFisicaPeso() override;
+
+    // --- controls, in tab order (the toolbar strip comes third)
+    QLabel *Label5 = nullptr;
+    LookupComboBox *cbEmpresa = nullptr; // over DS_Empresa: key CODIGO_EMPRESA, list EMPRESA
+    QLabel *Label6 = nullptr;
+    DateEdit *edtDataInicial = nullptr;
+    DateEdit *edtDataFinal = nullptr;
+    QLabel *Label3 = nullptr;
+    TNumEdit *edtRecepcao = nullptr; // 0 decimals; 0 means no receipt
+    QToolButton *btnRecepcao = nullptr;
+    QLabel *lblRecepcao = nullptr; // the checked receipt's entity, or "<Todas>"
+    QLabel *Label1 = nullptr;
+    TNumEdit *edtAjuste = nullptr; // kilograms, 2 decimals
+    QLabel *Label4 = nullptr;
+    QLabel *Label2 = nullptr;
+    QRadioButton *rbDivergenciasRecepcao = nullptr; // the listing
+    QRadioButton *rbDetalhesRecepcao = nullptr;     // the detail
+
+    // --- statements, their data sources and report pipelines
+    db::Query *Q_Empresa = nullptr;
+    db::DataSource *DS_Empresa = nullptr;
+    db::Query *Q_Relatorio = nullptr;
+    db::DataSource *DS_Relatorio = nullptr;
+    db::Query *Q_RRecepcao = nullptr;
+    db::DataSource *DS_RRecepcao = nullptr;
+    db::Query *Q_RItemRecepcao = nullptr;
+    db::DataSource *DS_RItemRecepcao = nullptr;
+    db::Query *Q_TotalRecepcao = nullptr;
+    std::unique_ptr<engine::QueryPipeline> ppDBPipeline1;
+    std::unique_ptr<engine::QueryPipeline> pip_RRecepcao;
+    std::unique_ptr<engine::QueryPipeline> pip_RItemRecepcao;
+
+    /// The two layouts, read from the library's resources on first use; their events are bound then.
+    engine::Report &ppReport1();
+    engine::Report &ppReport();
+
+    // --- handlers (each runs under the application's guard when an event reaches it)
+    void FormShow(QObject *Sender) override;
+    /// Checks the parameters, then runs the chosen report: printed when Sender is B_Imprime, else
+    /// previewed in a new preview window owned by this window.
+    void B_VisualizaClick(QObject *Sender) override;
+    void btnRecepcaoClick(QObject *Sender);
+    void edtRecepcaoExit(QObject *Sender);
+    void edtRecepcaoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+
+    void Q_RRecepcaoBeforeOpen(db::Query &DataSet);
+    void Q_RItemRecepcaoBeforeOpen(db::Query &DataSet);
+    void Q_TotalRecepcaoBeforeOpen(db::Query &DataSet);
+
+    void ppReport1BeforePrint();
+    void ppReportBeforePrint();
+    void ppHeaderBandBeforePrint();
+    void ppGroupFooterBandBeforePrint();
+    void ppSummaryBandBeforePrint();
+
+    // --- the run without a window (batch): the same checks, statements and layouts, to a PDF file
+    enum class Kind { Listing, Detail };
+    /// Checks the parameters as the window does (throws std::runtime_error with the warning's text
+    /// instead of showing it), opens the statements of the kind and writes its report to `fileName`. The
+    /// file appears only complete: it is written beside its final name and renamed at the end.
+    void RunToPdf(Kind kind, const QString &fileName);
+
+    /// The receipt check's statement for the receipt, company and period of the controls: the receipt's
+    /// entity, or nothing when there is no such receipt (for the period when both dates are filled).
+    std::optional<QString> receiptEntity() const;
+
+    /// The company parameters of a run: the company list's current row.
+    double codigoEmpresa() const;
+    QString razaoSocial() const;
+
+    // --- the statements of a run, bound from the controls and opened
+    /// Closes Q_Relatorio, binds its five parameters and opens it.
+    void openListing();
+    /// Closes Q_RRecepcao and Q_RItemRecepcao, then opens them (their before-open handlers bind).
+    void openDetail();
+    void closeDetail();
+
+protected:
+    void retranslateUi() override;
+
+private:
+    void buildControls();
+    void bindQueries();
+    /// The first failed check, shown with its focus, ends the action silently.
+    void validate();
+    void output(engine::Report &report, QObject *Sender);
+    /// Loads the session company's logo into an image component once per window (failures ignored).
+    void loadLogoOnce(const QString &imageName, engine::Report &report);
+
+    std::unique_ptr<engine::Report> m_ppReport1;
+    std::unique_ptr<engine::Report> m_ppReport;
 };
