@@ -7,6 +7,7 @@
 #include "engine/Viewer.h"
 #include "framework/Application.h"
 #include "framework/FormParts.h"
+#include "framework/Hourglass.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -338,6 +339,7 @@ void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (m_executed || !m_document)
         return;
+    Hourglass hourglass;
     m_document->generate();
     m_executed = true;
 }

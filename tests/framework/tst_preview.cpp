@@ -198,6 +198,7 @@ private slots:
             QCOMPARE(m_errors.messages, QStringList{"ORA-01476: divisor is equal to zero"});
             QVERIFY(!p->Executed());
             QVERIFY(p->isVisible());
+            QVERIFY(!QApplication::overrideCursor());
             // the page box's next entry tries again
             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
             QTest::keyClick(p, Qt::Key_G, Qt::ControlModifier);
