@@ -62,15 +62,30 @@ struct TextMetrics::Font
     }
 };
 
+namespace {
+
+// The post routine registered by instance(), removed again by the destructor.
+void (*g_releaseFonts)() = nullptr;
+
+} // namespace
+
 TextMetrics::TextMetrics() = default;
-TextMetrics::~TextMetrics() = default;
+
+TextMetrics::~TextMetrics()
+{
+    // Runs when the code holding it is unloaded (dlclose of the report library) or at process exit: the
+    // application must not call back into code that is gone.
+    if (g_releaseFonts)
+        qRemovePostRoutine(g_releaseFonts);
+}
 
 TextMetrics &TextMetrics::instance()
 {
     static TextMetrics metrics;
     static const bool cleanup = [] {
         // Font metrics must go while the application (and its font database) still exists.
-        qAddPostRoutine([] { metrics.m_fonts.clear(); });
+        g_releaseFonts = [] { metrics.m_fonts.clear(); };
+        qAddPostRoutine(g_releaseFonts);
         return true;
     }();
     Q_UNUSED(cleanup);
