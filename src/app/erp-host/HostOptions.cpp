@@ -3,6 +3,7 @@
 #include "erp/ErpDatabase.h"
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -50,7 +51,29 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         QStringLiteral("Loads the library, opens and closes the report, calls LibExit and unloads the library, "
                        "this many times (default 1); prints the memory and open files after each cycle."),
         QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({help, db, user, password, language, company, modeless, cycles});
+    const QCommandLineOption pdf(
+        QStringLiteral("pdf"),
+        QStringLiteral("Batch mode: writes the report of --receipt (of the --company) to this PDF file without "
+                       "showing a window, then exits (no display needed). Exit status 1 on any failure, and "
+                       "no file is left behind."),
+        QStringLiteral("file"));
+    const QCommandLineOption kind(QStringLiteral("kind"),
+                                  QStringLiteral("Batch mode: listing (divergences) or detail (the receipt's "
+                                                 "boxes)."),
+                                  QStringLiteral("listing|detail"));
+    const QCommandLineOption receipt(QStringLiteral("receipt"), QStringLiteral("Batch mode: the receipt number."),
+                                     QStringLiteral("n"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("Batch mode: period start (with --to; default: the receipt's "
+                                                 "date)."),
+                                  QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Batch mode: period end."),
+                                QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption adjust(QStringLiteral("adjust"),
+                                    QStringLiteral("Batch mode: weight adjustment in kilograms (default 0)."),
+                                    QStringLiteral("kg"), QStringLiteral("0"));
+    parser.addOptions({help, db, user, password, language, company, modeless, cycles, pdf, kind, receipt, from, to,
+                       adjust});
     options.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -91,6 +114,47 @@ HostOptions HostOptions::parse(const QStringList &arguments)
     options.cycles = parser.value(cycles).toInt(&ok);
     if (!ok || options.cycles < 1) {
         options.error = QStringLiteral("--cycles must be a whole number of at least 1.");
+        return options;
+    }
+
+    options.pdfFile = parser.value(pdf);
+    const bool batchOnly = parser.isSet(kind) || parser.isSet(receipt) || parser.isSet(from) || parser.isSet(to) ||
+                           parser.isSet(adjust);
+    if (!options.batch()) {
+        if (batchOnly)
+            options.error = QStringLiteral("--kind, --receipt, --from, --to and --adjust go with --pdf.");
+        return options;
+    }
+    if (parser.value(kind) != QLatin1String("listing") && parser.value(kind) != QLatin1String("detail")) {
+        options.error = QStringLiteral("--kind must be listing or detail.");
+        return options;
+    }
+    options.detail = parser.value(kind) == QLatin1String("detail");
+    options.receipt = parser.value(receipt).toInt(&ok);
+    if (!ok || options.receipt <= 0) {
+        options.error = QStringLiteral("--receipt must be a receipt number (a whole number above 0).");
+        return options;
+    }
+    options.from = parser.value(from);
+    options.to = parser.value(to);
+    if (options.from.isEmpty() != options.to.isEmpty()) {
+        options.error = QStringLiteral("--from and --to go together.");
+        return options;
+    }
+    for (const QString &date : {options.from, options.to}) {
+        if (!date.isEmpty() && !QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid()) {
+            options.error = QStringLiteral("Not a date (DD/MM/YYYY): %1").arg(date);
+            return options;
+        }
+    }
+    QString kg = parser.value(adjust);
+    options.adjustKg = kg.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok) {
+        options.error = QStringLiteral("--adjust must be a number of kilograms.");
+        return options;
+    }
+    if (options.cycles != 1 || options.modeless) {
+        options.error = QStringLiteral("--pdf runs once, without --cycles or --modeless.");
         return options;
     }
     return options;

@@ -15,6 +15,15 @@ struct HostOptions
     bool modeless = false;
     int cycles = 1; // load, use and unload the library this many times in one process
     bool help = false;
+
+    // Batch mode (--pdf): one report of one receipt written to a PDF file, no window shown.
+    QString pdfFile;        // empty: the interactive host
+    bool detail = false;    // --kind detail; listing otherwise
+    int receipt = 0;
+    QString from, to;       // DD/MM/YYYY, both or neither (neither: the receipt's own date)
+    double adjustKg = 0;    // weight adjustment
+    bool batch() const { return !pdfFile.isEmpty(); }
+
     QString error; // set when the command line cannot be used
     QString helpText;
 

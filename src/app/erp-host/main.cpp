@@ -27,6 +27,7 @@ namespace {
 using DBSyncFunction = void (*)(void *, void *, void *);
 using ReportFunction = void (*)(void *, unsigned char);
 using LibExitFunction = void (*)();
+using PdfFunction = int (*)(const char *, int, double, double, const char *, const char *, double, char *, int);
 
 void printError(const QString &text)
 {
@@ -100,6 +101,28 @@ void startAutoClose(QApplication &app)
     timer->start(interval);
 }
 
+// The batch mode: the report window's PDF run, through the library's export.
+int runBatch(void *library, const HostOptions &options)
+{
+    auto pdf = reinterpret_cast<PdfFunction>(dlsym(library, "Ex_PDF_RDivergenciaRecepcaoFisicaPeso"));
+    if (!pdf) {
+        printError(QStringLiteral("libest11.so lacks its PDF export"));
+        return 1;
+    }
+    const QString target = QFileInfo(options.pdfFile).absoluteFilePath();
+    char message[1024] = {};
+    const int failed = pdf(QFile::encodeName(target).constData(), options.detail ? 1 : 0, options.company,
+                           options.receipt, options.from.toUtf8().constData(), options.to.toUtf8().constData(),
+                           options.adjustKg, message, int(sizeof message));
+    if (failed) {
+        printError(QString::fromUtf8(message));
+        return 1;
+    }
+    std::printf("erp-host: wrote %s\n", qPrintable(target));
+    std::fflush(stdout);
+    return 0;
+}
+
 // One life of the library in this process: load, DBSync, the report, LibExit, unload.
 int runLibrary(db::Handle handle, const HostOptions &options)
 {
@@ -122,6 +145,12 @@ int runLibrary(db::Handle handle, const HostOptions &options)
     int status = 0;
     try {
         dbSync(nullptr, handle, nullptr);
+        if (options.batch()) {
+            status = runBatch(library, options);
+            libExit();
+            dlclose(library);
+            return status;
+        }
         report(nullptr, options.modeless ? 0 : 1);
         if (options.modeless && anyWindowVisible()) {
             QApplication::setQuitOnLastWindowClosed(true);
@@ -161,10 +190,13 @@ int main(int argc, char *argv[])
     // the cost of reading DATE columns.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("erp-host"));
-
-    const HostOptions options = HostOptions::parse(QApplication::arguments());
+    // The options come first, read without the GUI: --help and bad arguments need no display.
+    HostOptions options;
+    {
+        QCoreApplication probe(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("erp-host"));
+        options = HostOptions::parse(QCoreApplication::arguments());
+    }
     if (!options.error.isEmpty()) {
         printError(options.error);
         std::fprintf(stderr, "%s", qPrintable(options.helpText));
@@ -174,6 +206,11 @@ int main(int argc, char *argv[])
         std::printf("%s", qPrintable(options.helpText));
         return 0;
     }
+    // The batch mode shows no window: it renders with the offscreen platform unless told otherwise.
+    if (options.batch() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("erp-host"));
 
     oralite::registerDriver();
     erp::registerRoutines();
