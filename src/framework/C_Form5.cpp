@@ -13,11 +13,12 @@
 TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
-    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    B_Sair =
+        addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
     connect(B_Sair, &QToolButton::clicked, this, Application::guarded(this, [this] { B_SairClick(B_Sair); }));
 
     PopupMenu3 = new QMenu(this);
@@ -29,7 +30,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     addAction(Sair1); // the shortcut works anywhere in the window, not only while the menu is open
     connect(Sair1, &QAction::triggered, this, Application::guarded(this, [this] { Sair1Click(Sair1); }));
 
-    m_keyPreview = std::make_unique<framework::KeyPreview>(this, [this](QChar &key) { FormKeyPress(this, key); });
+    m_keyPreview =
+        std::make_unique<framework::KeyPreview>(this, [this](QChar &key) { FormKeyPress(this, key); });
 }
 
 TF_Single_Form5::~TF_Single_Form5() = default;

@@ -56,7 +56,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
             Application::guarded(this, [this] { ImprimeClickProtegido(B_Imprime); }));
     connect(B_Sair, &QToolButton::clicked, this, Application::guarded(this, [this] { B_SairClick(B_Sair); }));
 
-    m_keyPreview = std::make_unique<framework::KeyPreview>(this, [this](QChar &key) { FormKeyPress(this, key); });
+    m_keyPreview =
+        std::make_unique<framework::KeyPreview>(this, [this](QChar &key) { FormKeyPress(this, key); });
     retranslateUi();
 }
 

@@ -165,9 +165,8 @@ void applyEnterRule(QWidget *form, QChar &key)
             return;
         const QModelIndex current = grid->currentIndex();
         const int row = current.isValid() ? current.row() : 0;
-        const int column = current.isValid() && current.column() < model->columnCount() - 1
-                               ? current.column() + 1
-                               : 0;
+        const int column =
+            current.isValid() && current.column() < model->columnCount() - 1 ? current.column() + 1 : 0;
         if (row < model->rowCount())
             grid->setCurrentIndex(model->index(row, column));
         return;

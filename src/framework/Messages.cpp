@@ -100,7 +100,8 @@ Messages::Answer Messages::show(Kind kind, Buttons buttons, const QString &text,
     return showBox(kind, Buttons::Ok, {Answer::Ok}, text, title);
 }
 
-Messages::Answer Messages::ask(Kind kind, const QList<Answer> &buttons, const QString &text, const QString &title)
+Messages::Answer Messages::ask(Kind kind, const QList<Answer> &buttons, const QString &text,
+                               const QString &title)
 {
     if (buttons.isEmpty())
         return showBox(kind, Buttons::Ok, {Answer::Ok}, text, title);

@@ -42,7 +42,8 @@ public:
     static Answer show(Kind kind, Buttons buttons, const QString &text, const QString &title = {});
     /// A box with any of the platform's buttons, in the order given (the first is the default).
     /// Returns the button clicked; closing the box answers Cancel, else No, else the last button.
-    static Answer ask(Kind kind, const QList<Answer> &buttons, const QString &text, const QString &title = {});
+    static Answer ask(Kind kind, const QList<Answer> &buttons, const QString &text,
+                      const QString &title = {});
 
     /// The caption of a button in the active language ("&Sí" for Yes in Spanish).
     static QString buttonText(Answer button);

@@ -22,24 +22,25 @@ void TsiLang::setLangDispatcher(LanguageDispatcher *dispatcher)
     disconnect(m_connection);
     m_dispatcher = dispatcher;
     if (dispatcher)
-        m_connection = connect(dispatcher, &LanguageDispatcher::languageChanged, this, &TsiLang::languageChanged);
+        m_connection =
+            connect(dispatcher, &LanguageDispatcher::languageChanged, this, &TsiLang::languageChanged);
 }
 
 QStringList TsiLang::DoNotTranslate()
 {
-    return {QStringLiteral("Category"),   QStringLiteral("SecondaryShortCuts"),
-            QStringLiteral("HelpKeyword"), QStringLiteral("InitialDir"),
-            QStringLiteral("ActivePage"), QStringLiteral("ImeName"),
-            QStringLiteral("DefaultExt"), QStringLiteral("FileName"),
-            QStringLiteral("FieldName"),  QStringLiteral("PickList"),
-            QStringLiteral("DisplayFormat"), QStringLiteral("EditMask"),
-            QStringLiteral("KeyList"),    QStringLiteral("LookupDisplayFields"),
+    return {QStringLiteral("Category"),        QStringLiteral("SecondaryShortCuts"),
+            QStringLiteral("HelpKeyword"),     QStringLiteral("InitialDir"),
+            QStringLiteral("ActivePage"),      QStringLiteral("ImeName"),
+            QStringLiteral("DefaultExt"),      QStringLiteral("FileName"),
+            QStringLiteral("FieldName"),       QStringLiteral("PickList"),
+            QStringLiteral("DisplayFormat"),   QStringLiteral("EditMask"),
+            QStringLiteral("KeyList"),         QStringLiteral("LookupDisplayFields"),
             QStringLiteral("DropDownSpecRow"), QStringLiteral("TableName"),
-            QStringLiteral("DatabaseName"), QStringLiteral("IndexName"),
-            QStringLiteral("MasterFields"), QStringLiteral("SQL"),
-            QStringLiteral("DeleteSQL"),  QStringLiteral("UpdateSQL"),
-            QStringLiteral("ModifySQL"),  QStringLiteral("KeyFields"),
+            QStringLiteral("DatabaseName"),    QStringLiteral("IndexName"),
+            QStringLiteral("MasterFields"),    QStringLiteral("SQL"),
+            QStringLiteral("DeleteSQL"),       QStringLiteral("UpdateSQL"),
+            QStringLiteral("ModifySQL"),       QStringLiteral("KeyFields"),
             QStringLiteral("LookupKeyFields"), QStringLiteral("LookupResultField"),
-            QStringLiteral("DataField"),  QStringLiteral("KeyField"),
+            QStringLiteral("DataField"),       QStringLiteral("KeyField"),
             QStringLiteral("ListField")};
 }

@@ -37,8 +37,8 @@ namespace {
 const QColor kNavy(0, 0, 128);
 
 // The zoom list, in the order the window offers it.
-const char *const kZoomEntries[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
-                                    "50%", "75%", "100%", "150%"};
+const char *const kZoomEntries[] = {
+    "Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"};
 
 QLabel *groupLabel(QWidget *parent, const QString &name, const QString &text)
 {
@@ -60,7 +60,8 @@ QFrame *groupPanel(QWidget *parent, const QString &name, int widthPx, int height
     return panel;
 }
 
-QToolButton *pagingButton(QWidget *parent, const QString &name, const QString &hint, QStyle::StandardPixmap glyph)
+QToolButton *pagingButton(QWidget *parent, const QString &name, const QString &hint,
+                          QStyle::StandardPixmap glyph)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -96,8 +97,9 @@ QToolButton *barButton(QWidget *parent, const QString &name, const QString &capt
 int pageNumberOf(double value)
 {
     if (std::floor(value) != value || value < -2147483648.0 || value > 2147483647.0)
-        throw std::runtime_error(
-            QStringLiteral("'%1' is not a valid integer value").arg(QString::number(value, 'g', 15)).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
+                                     .arg(QString::number(value, 'g', 15))
+                                     .toStdString());
     return int(value);
 }
 
@@ -123,7 +125,8 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     auto *bar = new QHBoxLayout(ToolBar1);
     bar->setContentsMargins(0, 2, 0, 2);
     bar->setSpacing(0);
-    B_Sair = barButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    B_Sair = barButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                       QStringLiteral("Fechar a janela"));
     B_Imprime = barButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                           QStringLiteral("Imprimir o relatório"));
     ToolButton7 = new QWidget(ToolBar1);
@@ -206,7 +209,8 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomSetting(engine::ZoomSetting::PageWidth);
-    ppViewer1->setErrorHandler([](QObject *sender, const std::exception &e) { Application::handleException(sender, e); });
+    ppViewer1->setErrorHandler(
+        [](QObject *sender, const std::exception &e) { Application::handleException(sender, e); });
     layout->addWidget(ppViewer1, 1);
 
     // --- status bar
@@ -234,7 +238,8 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
         addAction(action);
         return action;
     };
-    Imprime1 = item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 =
+        item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     Irparapgina1 = item(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
                         QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -242,7 +247,8 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     // The engine's preview aids, when the report enables them.
     QAction *search = item(QStringLiteral("Localizar1"), QStringLiteral("Localizar texto ..."),
                            QKeySequence(Qt::CTRL | Qt::Key_F));
-    QAction *outline = item(QStringLiteral("Indice1"), QStringLiteral("Índice"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction *outline =
+        item(QStringLiteral("Indice1"), QStringLiteral("Índice"), QKeySequence(Qt::CTRL | Qt::Key_L));
     QAction *thumbnails =
         item(QStringLiteral("Miniaturas1"), QStringLiteral("Miniaturas"), QKeySequence(Qt::CTRL | Qt::Key_M));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
@@ -260,7 +266,8 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
             Application::guarded(this, [this] { SpeedButton5Click(SpeedButton5); }));
     connect(SpeedButton6, &QToolButton::clicked, this,
             Application::guarded(this, [this] { SpeedButton6Click(SpeedButton6); }));
-    connect(Imprime1, &QAction::triggered, this, Application::guarded(this, [this] { Imprime1Click(Imprime1); }));
+    connect(Imprime1, &QAction::triggered, this,
+            Application::guarded(this, [this] { Imprime1Click(Imprime1); }));
     connect(Irparapgina1, &QAction::triggered, this,
             Application::guarded(this, [this] { Irparapgina1Click(Irparapgina1); }));
     connect(Zoom1, &QAction::triggered, this, Application::guarded(this, [this] { Zoom1Click(Zoom1); }));
@@ -283,7 +290,8 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
             Application::guarded(this, [this] { ppViewer1PageChange(ppViewer1); }));
     connect(ppViewer1, &engine::ReportViewer::statusChanged, this,
             Application::guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }));
-    connect(NumEdit1, &TNumEdit::OnExit, this, Application::guarded(this, [this] { NumEdit1Exit(NumEdit1); }));
+    connect(NumEdit1, &TNumEdit::OnExit, this,
+            Application::guarded(this, [this] { NumEdit1Exit(NumEdit1); }));
     NumEdit1->OnKeyDown = [this](TNumEdit *Sender, int &Key, Qt::KeyboardModifiers Shift) {
         NumEdit1KeyDown(Sender, Key, Shift);
     };

@@ -117,8 +117,7 @@ private slots:
         QVERIFY(form.B_Envia->isHidden());
         QVERIFY(!form.BotaoClicado());
         QVERIFY(form.PrintDialog1->Options & QAbstractPrintDialog::PrintPageRange);
-        QCOMPARE(form.siLang_F_Print_Form5->LangNames(),
-                 QStringList({"Portuguese", "Spanish", "English"}));
+        QCOMPARE(form.siLang_F_Print_Form5->LangNames(), QStringList({"Portuguese", "Spanish", "English"}));
     }
 
     void secondClickWhileRunningIsDropped()
@@ -202,7 +201,7 @@ private slots:
     void enterRule_data()
     {
         QTest::addColumn<QString>("from");
-        QTest::addColumn<int>("column");   // grid: current column before Enter
+        QTest::addColumn<int>("column");    // grid: current column before Enter
         QTest::addColumn<QString>("focus"); // control focused after Enter
         QTest::addColumn<int>("columnAfter");
         QTest::newRow("edit moves to the next control") << "edit1" << -1 << "number" << -1;
@@ -234,7 +233,8 @@ private slots:
         control(from)->setFocus();
         QVERIFY(control(from)->hasFocus());
         QTest::keyClick(control(from), Qt::Key_Return);
-        QVERIFY2(control(focus)->hasFocus(), qPrintable(QApplication::focusWidget()->metaObject()->className()));
+        QVERIFY2(control(focus)->hasFocus(),
+                 qPrintable(QApplication::focusWidget()->metaObject()->className()));
         if (columnAfter >= 0) {
             QCOMPARE(m_form->table->currentIndex().column(), columnAfter);
             QCOMPARE(m_form->table->currentIndex().row(), 1);
@@ -249,17 +249,29 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("texts"); // caption, then each button's caption and hint
         QTest::newRow("Portuguese") << 1
-                                    << QStringList{"Relatorio", "&Visualiza", "Exibir o relatório em vídeo",
-                                                   "&Imprime", "Imprimir o relatório", "&Envia",
-                                                   "Enviar E-mail", "&Sair", "Fechar a janela"};
-        QTest::newRow("Spanish") << 2
-                                 << QStringList{"Reporte", "&Ver", "Vea el informe en video", "&Imprime",
-                                                "Imprimir el informe", "&Envia", "Enviar correo", "&Salir",
-                                                "Cierre la ventana"};
-        QTest::newRow("English") << 3
-                                 << QStringList{"Report", "&View", "View the report on video", "&Print",
-                                                "Print the report", "&Send", "Send E-mail", "E&xit",
-                                                "Close the window"};
+                                    << QStringList{"Relatorio",
+                                                   "&Visualiza",
+                                                   "Exibir o relatório em vídeo",
+                                                   "&Imprime",
+                                                   "Imprimir o relatório",
+                                                   "&Envia",
+                                                   "Enviar E-mail",
+                                                   "&Sair",
+                                                   "Fechar a janela"};
+        QTest::newRow("Spanish") << 2 << QStringList{"Reporte",
+                                                     "&Ver",
+                                                     "Vea el informe en video",
+                                                     "&Imprime",
+                                                     "Imprimir el informe",
+                                                     "&Envia",
+                                                     "Enviar correo",
+                                                     "&Salir",
+                                                     "Cierre la ventana"};
+        QTest::newRow("English")
+            << 3
+            << QStringList{
+                   "Report",      "&View", "View the report on video", "&Print", "Print the report", "&Send",
+                   "Send E-mail", "E&xit", "Close the window"};
     }
 
     void textsFollowTheLanguage()
@@ -292,15 +304,24 @@ private slots:
         QTest::addColumn<QStringList>("buttons"); // in the order of the Answer enum
         QTest::newRow("Portuguese keeps the platform's words")
             << 1 << QStringList{"Warning", "Error", "Information", "Confirm"}
-            << QStringList{"OK",      "&Yes",  "&No",        "Cancel",      "&Abort", "&Retry",
+            << QStringList{"OK",      "&Yes", "&No",        "Cancel",      "&Abort", "&Retry",
                            "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
         QTest::newRow("Spanish") << 2 << QStringList{"Advertencia", "Error", "Información", "Confirmar"}
-                                 << QStringList{"OK",        "&Sí",    "&No",        "Cancelar",
-                                                "&Abortar",  "&Reintente", "&Pasar por alto", "&Todo",
-                                                "N&o a todo", "Sí &a todo", "&Ayudar"};
+                                 << QStringList{"OK",
+                                                "&Sí",
+                                                "&No",
+                                                "Cancelar",
+                                                "&Abortar",
+                                                "&Reintente",
+                                                "&Pasar por alto",
+                                                "&Todo",
+                                                "N&o a todo",
+                                                "Sí &a todo",
+                                                "&Ayudar"};
         QTest::newRow("English") << 3 << QStringList{"Warning", "Error", "Information", "Confirm"}
-                                 << QStringList{"OK",      "&Yes",  "&No",        "Cancel",      "&Abort", "&Retry",
-                                                "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
+                                 << QStringList{"OK",         "&Yes",        "&No",     "Cancel",
+                                                "&Abort",     "&Retry",      "&Ignore", "&All",
+                                                "N&o to All", "Yes to &All", "&Help"};
     }
 
     void dialogTextsFollowTheLanguage()

@@ -142,9 +142,12 @@ private slots:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("edit to the next edit") << "edit" << "other";
-        QTest::newRow("grid keeps the focus") << "grid" << "grid";
-        QTest::newRow("memo keeps the focus") << "memo" << "memo";
+        QTest::newRow("edit to the next edit") << "edit"
+                                               << "other";
+        QTest::newRow("grid keeps the focus") << "grid"
+                                              << "grid";
+        QTest::newRow("memo keeps the focus") << "memo"
+                                              << "memo";
     }
 
     void enterRule()
@@ -155,7 +158,7 @@ private slots:
         m_form->grid->setModel(&model);
         m_form->grid->setCurrentIndex(model.index(0, 1));
         auto control = [this](const QString &name) -> QWidget * {
-            return name == "edit" ? static_cast<QWidget *>(m_form->edit)
+            return name == "edit"    ? static_cast<QWidget *>(m_form->edit)
                    : name == "other" ? static_cast<QWidget *>(m_form->other)
                    : name == "grid"  ? static_cast<QWidget *>(m_form->grid)
                                      : static_cast<QWidget *>(m_form->memo);
@@ -246,7 +249,7 @@ private slots:
 
         // THEN the first click added three lines, the second replaced only the last two
         QCOMPARE(byName.mid(2), QStringList({TF_Consult_Form5::MARCA_WHERE, TF_Consult_Form5::MARCA_ORDER_BY,
-                                              "ORDER BY \"NAME\""}));
+                                             "ORDER BY \"NAME\""}));
         QCOMPARE(query.sql(), QStringList({"SELECT ID, NAME FROM VELDA.NUMS", "WHERE ID > 3",
                                            TF_Consult_Form5::MARCA_WHERE, TF_Consult_Form5::MARCA_ORDER_BY,
                                            "ORDER BY \"ID\""}));
