@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -410,6 +411,22 @@ private slots:
         QCOMPARE(m_errors.messages.size(), 2);
         QCOMPARE(m_errors.messages.last(), QStringLiteral("exit failed"));
         QVERIFY(m_form->edit2->hasFocus());
+    }
+
+    void numericEditHandlersWithoutTheLibraryAreLoggedAndDropped()
+    {
+        // GIVEN a program without the library's application object
+        Application::destroy();
+        TNumEdit edit;
+        edit.OnKeyDown = [](TNumEdit *, int &, Qt::KeyboardModifiers) {
+            throw std::runtime_error("no lookup");
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unhandled error.*no lookup"));
+        // WHEN the handler fails THEN the key is dropped and nothing escapes into the event loop
+        QTest::keyClick(&edit, Qt::Key_5);
+        QCOMPARE(edit.Value(), 0.0);
+        Application::create();
+        m_errors.install();
     }
 
 private:
