@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "framework/Application.h"
+#include "framework/FormParts.h"
 #include "host/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
+    framework::applyFormFont(this);
     setFixedSize(479, 208);
     setAutoFillBackground(true);
     QPalette white = palette();

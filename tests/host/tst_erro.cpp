@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -245,6 +246,9 @@ void tst_Erro::ordinaryErrorShowsTheDatabaseTranslation()
         shown = F_Erro->Memo1->toPlainText();
         dialogWasModal = F_Erro->isModal() && F_Erro->isVisible();
         focused = F_Erro->focusWidget();
+        const QString pasta = qEnvironmentVariable("EST11_SCREENSHOTS");
+        if (!pasta.isEmpty() && QDir().mkpath(pasta))
+            F_Erro->grab().save(pasta + QStringLiteral("/erro_dialogo.png"));
     });
     QObject sender;
     Application::guard(&sender, [&erro] { throw erro; });
