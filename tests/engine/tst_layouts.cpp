@@ -15,6 +15,7 @@
 #include "report/ReportStatements.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <cmath>
 #include <memory>
@@ -57,18 +58,211 @@ std::vector<Found> lineOf(const PdfText &pdf, int page, const QString &text)
     return out;
 }
 
-/// Checks every visible label of a band (with a caption, as the events left it) against where its
-/// layout puts it, the band's top at mmBandTop on the page; returns a description of each fault.
+// Where the layout tables put each text component (thousandths of a millimetre, relative to its band):
+// the expectations, written down from the tables apart from the templates under test.
+struct Expected
+{
+    const char *report, *band, *name, *text; // text: a label's caption
+    int left, top, width;
+    char align; // L, R or C
+};
+const Expected expectedTexts[] = {
+    {"ppReport1", "ppHeaderBand1", "ppLabel1", "Relatório de Divergências da Recepção Física", 171186, 13229, 113242, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel17", "Empresa:", 528, 21166, 19314, 'R'},
+    {"ppReport1", "ppHeaderBand1", "pplblEmpresa", "lblEmpresa", 20638, 21166, 114300, 'L'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel6", "Período:", 528, 25135, 19314, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppDBText5", "", 20638, 25135, 114300, 'L'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel20", "Recepção Física:", 529, 29104, 19314, 'R'},
+    {"ppReport1", "ppHeaderBand1", "pplblRecepcao", "lblRecepcao", 20638, 29104, 114300, 'L'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel57", "EST11", 271992, 29104, 10760, 'L'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel2", "Nota Fiscal", 74348, 36513, 22225, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel27", "Recepção", 97367, 36513, 22225, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel5", "Ajus. Entr.", 120386, 36513, 15081, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel8", "Ajus. Sai.", 136261, 36513, 15081, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel9", "NF Compl.", 152136, 36513, 20638, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel10", "NF Dev.", 173567, 36513, 20638, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel16", "Diferença", 194998, 36513, 22225, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel7", "Produto", 0, 40481, 11641, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel11", "Tolerância", 60589, 40481, 12700, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel24", "Pç", 74348, 40481, 6525, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel25", "Kg", 81491, 40481, 14994, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel28", "Pç", 97366, 40481, 6525, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel29", "Kg", 104511, 40481, 14994, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel4", "( - )", 120386, 40481, 14994, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel3", "( + )", 136261, 40481, 14994, 'C'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel13", "Pç", 152136, 40481, 5027, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel12", "Kg", 157691, 40481, 14994, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel14", "Pç", 173566, 40481, 5027, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel15", "Kg", 179124, 40481, 14994, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel22", "Pç", 194999, 40481, 6525, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel26", "Kg", 202141, 40481, 14994, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel23", "Resolução", 218282, 40481, 66411, 'L'},
+    {"ppReport1", "ppGroupHeaderBand2", "ppLabel18", "Nota Fiscal:", 0, 3440, 16404, 'R'},
+    {"ppReport1", "ppGroupHeaderBand2", "ppDBText19", "", 17198, 3440, 15610, 'R'},
+    {"ppReport1", "ppGroupHeaderBand2", "ppLabel21", "Série:", 33602, 3440, 8202, 'R'},
+    {"ppReport1", "ppGroupHeaderBand2", "ppDBText14", "", 42598, 3440, 5292, 'L'},
+    {"ppReport1", "ppGroupHeaderBand2", "ppLabel19", "Divergencias:", 52917, 3440, 20373, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText8", "", 0, 529, 11641, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText9", "", 12435, 529, 47625, 'L'},
+    {"ppReport1", "ppDetailBand1", "ppDBText18", "", 60589, 529, 12700, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText1", "", 74348, 529, 6525, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText2", "", 81491, 529, 14994, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText3", "", 97366, 529, 6525, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText4", "", 104511, 529, 14994, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText6", "", 120386, 529, 14994, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText7", "", 136261, 529, 14994, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText10", "", 152136, 529, 5027, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText11", "", 157691, 529, 14994, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText12", "", 173566, 529, 5027, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText13", "", 179124, 529, 14994, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText17", "", 194999, 529, 6525, 'R'},
+    {"ppReport1", "ppDetailBand1", "ppDBText22", "", 202141, 529, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc10", "", 74348, 528, 6525, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc9", "", 81491, 528, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc8", "", 97366, 528, 6525, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc7", "", 104511, 528, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc12", "", 120386, 528, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc11", "", 136261, 528, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc6", "", 152136, 528, 5027, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc5", "", 157691, 528, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc4", "", 173566, 528, 5027, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc3", "", 179124, 528, 14994, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc2", "", 194999, 528, 6525, 'R'},
+    {"ppReport1", "ppGroupFooterBand2", "ppDBCalc1", "", 202141, 528, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppLabel53", "Total Geral", 1323, 4498, 12700, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc22", "", 74348, 4498, 6525, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc21", "", 81491, 4498, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc20", "", 97366, 4498, 6525, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc19", "", 104511, 4498, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc24", "", 120386, 4498, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc23", "", 136261, 4498, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc18", "", 152136, 4498, 5027, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc17", "", 157691, 4498, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc16", "", 173566, 4498, 5027, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc15", "", 179124, 4498, 14994, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc14", "", 194999, 4498, 6525, 'R'},
+    {"ppReport1", "ppSummaryBand1", "ppDBCalc13", "", 202141, 4498, 14994, 'R'},
+    {"ppReport1", "ppFooterBand1", "ppLabel50", "TOLVRIC - Sistemas Corporativos", 265, 529, 39688, 'L'},
+    {"ppReport1", "ppFooterBand1", "ppNomeUsuario1", "NomeUsuario1", 117211, 529, 16404, 'L'},
+    {"ppReport1", "ppFooterBand1", "ppLabel52", "Emissão", 220134, 529, 9525, 'L'},
+    {"ppReport1", "ppFooterBand1", "ppSystemVariable5", "", 232040, 529, 22225, 'L'},
+    {"ppReport1", "ppFooterBand1", "ppSystemVariable6", "", 274109, 529, 9525, 'R'},
+    {"ppReport", "ppHeaderBand", "ppLblTitulo", "Recepção de Produtos", 135202, 11377, 61648, 'R'},
+    {"ppReport", "ppHeaderBand", "ppLabel42", "Empresa :", 4392, 18521, 22860, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText30", "", 27781, 18521, 17780, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel40", "Código :", 11430, 25929, 20320, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText28", "", 32279, 25929, 48260, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel30", "Tipo Recepção :", 794, 30427, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText15", "", 32279, 30427, 33020, 'L'},
+    {"ppReport", "ppHeaderBand", "ppdbPlacaVeiculo", "", 159809, 32279, 37042, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLblPlacaVeiculo", "Placa Veículo :", 135732, 33338, 23283, 'R'},
+    {"ppReport", "ppHeaderBand", "ppLabel31", "Entidade :", 794, 34925, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText16", "", 32279, 34925, 20320, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel32", "Pedido :", 794, 39423, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText20", "", 32279, 39423, 33020, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel34", "Ordem Compra :", 794, 43921, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText23", "", 32279, 43921, 30480, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel33", "Documento Entrada :", 794, 48419, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText21", "", 32279, 48419, 27781, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel41", "Série :", 60590, 48419, 10319, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText29", "", 71438, 48419, 12700, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel35", "Data Recepção :", 794, 52917, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText24", "", 32279, 52917, 33020, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel36", "Motivo Devolução :", 794, 57415, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText25", "", 32279, 57415, 40640, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel37", "Almoxarifado :", 794, 61913, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText26", "", 32279, 61913, 30480, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel38", "Transportadora :", 794, 66411, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppDBText27", "", 32279, 66411, 35560, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel39", "Observações :", 794, 70908, 30956, 'R'},
+    {"ppReport", "ppHeaderBand", "ppLabel43", "Não apagar esse label serve para dar espeço entre a descricao do produto e a observação", 25929, 75291, 86106, 'L'},
+    {"ppReport", "ppGroupHeaderBand3", "ppLabel55", "Produto :", 1058, 265, 22860, 'R'},
+    {"ppReport", "ppGroupHeaderBand3", "ppDBText35", "", 24342, 265, 171186, 'L'},
+    {"ppReport", "ppDetailBandSub", "ppDBText36", "", 0, 265, 12171, 'C'},
+    {"ppReport", "ppDetailBandSub", "ppLabel56", "-", 10848, 529, 1323, 'C'},
+    {"ppReport", "ppSummaryBand2", "ppLabel58", "Total do Produto:", 1323, 529, 26458, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc25", "", 28839, 529, 17463, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppDBText37", "", 47361, 529, 17198, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc26", "", 66147, 529, 24872, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppLabel59", "Peças", 92075, 529, 12700, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc27", "", 109538, 529, 25135, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppDBText38", "", 135733, 529, 10053, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppLabel60", "Média Cx:", 155575, 529, 13494, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc28", "", 169598, 529, 15346, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppDBText39", "", 186267, 529, 10054, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppLabel61", "Acima Peso Líquido:", 1323, 6085, 48154, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc29", "", 66146, 6085, 24871, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppLabel63", "Peças", 92075, 6085, 12700, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc31", "", 109538, 6085, 25135, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppDBText40", "", 135732, 6085, 10054, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppLabel62", "Abaixo Peso Líquido", 1323, 11113, 48154, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc30", "", 66146, 11113, 24871, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppLabel64", "Peças", 92075, 11113, 12700, 'L'},
+    {"ppReport", "ppSummaryBand2", "ppDBCalc32", "", 109538, 11113, 25135, 'R'},
+    {"ppReport", "ppSummaryBand2", "ppDBText41", "", 135732, 11113, 10054, 'L'},
+    {"ppReport", "ppSummaryBand", "ppLabel49", "Total Geral:", 2381, 3175, 17992, 'L'},
+    {"ppReport", "ppSummaryBand", "ppTotalCaixa", "", 21167, 3175, 25135, 'R'},
+    {"ppReport", "ppSummaryBand", "ppDBText32", "", 47361, 3175, 17198, 'L'},
+    {"ppReport", "ppSummaryBand", "ppTotalPeca", "", 66147, 3175, 24872, 'R'},
+    {"ppReport", "ppSummaryBand", "ppLabel51", "Peças", 92075, 3175, 12700, 'L'},
+    {"ppReport", "ppSummaryBand", "ppTotalPeso", "", 109538, 3175, 25136, 'R'},
+    {"ppReport", "ppSummaryBand", "ppDBText33", "", 135733, 3175, 10053, 'L'},
+    {"ppReport", "ppSummaryBand", "ppLabel54", "Média Cx:", 155575, 3175, 13495, 'R'},
+    {"ppReport", "ppSummaryBand", "ppMediaTotalPeso", "", 169599, 3175, 15347, 'R'},
+    {"ppReport", "ppSummaryBand", "ppDBText34", "", 186266, 3175, 10053, 'L'},
+    {"ppReport", "ppFooterBand2", "ppLabel45", "Tolvric SOFTWARE", 0, 529, 31221, 'L'},
+    {"ppReport", "ppFooterBand2", "ppLabel48", "Usuário:", 73290, 529, 14817, 'R'},
+    {"ppReport", "ppFooterBand2", "ppDBText31", "", 88371, 529, 17780, 'L'},
+    {"ppReport", "ppFooterBand2", "ppLabel46", "Emissão:", 138377, 529, 14023, 'L'},
+    {"ppReport", "ppFooterBand2", "ppSystemVariable1", "", 153723, 529, 16404, 'L'},
+    {"ppReport", "ppFooterBand2", "ppLabel47", "Pag.:", 178859, 529, 7408, 'L'},
+    {"ppReport", "ppFooterBand2", "ppSystemVariable2", "", 194998, 529, 1852, 'R'},
+};
+
+// Labels whose caption the events replace: checked with the text the event set.
+bool setByEvents(const QString &name)
+{
+    static const QStringList names = {"pplblEmpresa", "pplblRecepcao", "ppNomeUsuario1", "ppLblTitulo"};
+    return names.contains(name);
+}
+
+/// A text component as its layout table gives it (box and alignment only).
+ComponentTemplate componentNamed(const BandTemplate &band, const QString &name)
+{
+    for (const Expected &e : expectedTexts)
+        if (band.name == QLatin1String(e.band) && name == QLatin1String(e.name)) {
+            ComponentTemplate c;
+            c.name = name;
+            c.text = QString::fromUtf8(e.text);
+            c.mmLeft = e.left / 1000.0;
+            c.mmTop = e.top / 1000.0;
+            c.mmWidth = e.width / 1000.0;
+            c.alignment = e.align == 'R' ? Alignment::Right : e.align == 'C' ? Alignment::Center : Alignment::Left;
+            return c;
+        }
+    qFatal("no component %s in the tables", qPrintable(name));
+}
+
+/// Checks every label of a band's table (those the events leave visible) against where the table
+/// puts it, the band's top at mmBandTop on the page; returns a description of each fault.
 QStringList misplacedLabels(const PdfText &pdf, int page, const Report &report, const BandTemplate &band,
                             double mmBandTop, double mmLeftMargin)
 {
     QStringList faults;
-    for (const ComponentTemplate &c : band.components) {
-        const Component *running = report.findComponent(c.name);
-        if (c.kind != ComponentKind::Label || !running || !running->isVisible() ||
-            running->text().trimmed().isEmpty())
+    int labels = 0;
+    for (const Expected &e : expectedTexts) {
+        if (band.name != QLatin1String(e.band) || !*e.text)
             continue;
-        const QString text = running->text();
+        ++labels;
+        const ComponentTemplate c = componentNamed(band, QString::fromLatin1(e.name));
+        const Component *running = report.findComponent(c.name);
+        if (!running) {
+            faults << QStringLiteral("%1 missing").arg(c.name);
+            continue;
+        }
+        if (!running->isVisible() || c.name == QLatin1String("ppLabel43")) // the invisible spacer
+            continue;
+        const QString text = setByEvents(c.name) ? running->text() : c.text;
         const double top = mmBandTop + c.mmTop;
         const double left = mmLeftMargin + c.mmLeft, right = left + c.mmWidth;
         bool placed = false;
@@ -92,6 +286,8 @@ QStringList misplacedLabels(const PdfText &pdf, int page, const Report &report, 
                           .arg(top, 0, 'f', 2)
                           .arg(seen.isEmpty() ? QStringLiteral(" nothing") : seen);
     }
+    if (labels == 0)
+        faults << QStringLiteral("no labels listed for %1").arg(band.name);
     return faults;
 }
 
@@ -107,14 +303,6 @@ const BandTemplate &bandNamed(const ReportTemplate &t, const QString &name)
             return g.footer;
     }
     qFatal("no band %s", qPrintable(name));
-}
-
-const ComponentTemplate &componentNamed(const BandTemplate &band, const QString &name)
-{
-    for (const ComponentTemplate &c : band.components)
-        if (c.name == name)
-            return c;
-    qFatal("no component %s", qPrintable(name));
 }
 
 // A word whose right edge is where a right-aligned component ends, on the line starting at mmTop.
@@ -155,6 +343,7 @@ private:
 
     std::unique_ptr<ErpFixture> m_fixture;
     std::unique_ptr<db::Database> m_database;
+    QSqlDatabase m_raw; // the test's own reading of the same database
     QTemporaryDir m_out;
 };
 
@@ -179,10 +368,14 @@ void TestLayouts::initTestCase()
         q.paramByName("empresa").setAsFloat(database.param("DEFAULT COMPANY").toDouble());
         q.execSQL();
     };
+    m_raw = m_fixture->open(QStringLiteral("raw"));
+    QVERIFY(m_raw.isOpen());
 }
 
 void TestLayouts::cleanupTestCase()
 {
+    m_raw = QSqlDatabase();
+    ErpFixture::close(QStringLiteral("raw"));
     m_database.reset();
     m_fixture.reset();
 }
@@ -197,7 +390,7 @@ void TestLayouts::listing()
         q->paramByName("P_DATA_INICIAL").setAsDateTime(QDate::currentDate().addDays(-400).startOfDay());
         // up to yesterday: today holds the receipt whose accounting is inconsistent, which the listing refuses
         q->paramByName("P_DATA_FINAL").setAsDateTime(QDate::currentDate().addDays(-1).startOfDay());
-        q->paramByName("PESO_AJUSTE").setAsFloat(0);
+        q->paramByName("PESO_AJUSTE").setAsFloat(2); // kg per box: enough to turn differences negative
         q->open();
         return q;
     };
@@ -208,6 +401,8 @@ void TestLayouts::listing()
                                 "DIFERENCA_QTDE",      "DIFERENCA_PESO"};
     QList<double> receipts;
     QMap<double, QList<double>> perReceipt;
+    QSet<double> tolerances;
+    double negativeKg = 0;
     QList<double> total(summed.size(), 0.0);
     {
         auto rows = open();
@@ -217,6 +412,8 @@ void TestLayouts::listing()
                 receipts << id;
                 perReceipt[id] = QList<double>(summed.size(), 0.0);
             }
+            tolerances << rows->fieldByName("TOLERANCIA").asFloat();
+            negativeKg = std::min(negativeKg, rows->fieldByName("DIFERENCA_PESO").asFloat());
             for (int i = 0; i < summed.size(); ++i) {
                 perReceipt[id][i] += rows->fieldByName(summed[i]).asFloat();
                 total[i] += rows->fieldByName(summed[i]).asFloat();
@@ -286,22 +483,26 @@ void TestLayouts::listing()
     // each receipt's footer and the grand total: the twelve sums, each in its column
     const BandTemplate &groupFooter = bandNamed(t, QStringLiteral("ppGroupFooterBand2"));
     const BandTemplate &summary = bandNamed(t, QStringLiteral("ppSummaryBand1"));
-    auto text = [&](const ComponentTemplate &c, double v) {
-        return c.format.isEmpty() ? format::FloatToStr(v) : format::FormatFloat(c.format, v);
+    // as the tables format them: pieces in the general format, kilograms with four decimals
+    auto text = [&](const QString &field, double v) {
+        return field.contains(QLatin1String("QTDE")) ? format::FloatToStr(v)
+                                                     : format::FormatFloat(QStringLiteral("#,0.0000;-#,0.0000"), v);
     };
     const auto totalLine = lineOf(pdf, pages - 1, QStringLiteral("Total Geral"));
     QCOMPARE(int(totalLine.size()), 1);
     const double summaryTop = totalLine[0].yMin - componentNamed(summary, QStringLiteral("ppLabel53")).mmTop;
-    QVERIFY(near(totalLine[0].xMax, margin + 1.323 + 12.7));
+
     int checked = 0;
     for (const ComponentTemplate &c : summary.components) {
         if (c.kind != ComponentKind::DBCalc)
             continue;
         const int i = summed.indexOf(c.field);
         QVERIFY(i >= 0);
-        const auto words = atRightEdge(pdf, pages - 1, margin + c.mmLeft + c.mmWidth, summaryTop + c.mmTop);
-        QVERIFY2(words.size() == 1 && words[0].text == text(c, total[i]),
-                 qPrintable(QStringLiteral("%1: expected %2").arg(c.name, text(c, total[i]))));
+        const ComponentTemplate placed = componentNamed(summary, c.name);
+        const auto words =
+            atRightEdge(pdf, pages - 1, margin + placed.mmLeft + placed.mmWidth, summaryTop + placed.mmTop);
+        QVERIFY2(words.size() == 1 && words[0].text == text(c.field, total[i]),
+                 qPrintable(QStringLiteral("%1: expected %2").arg(c.name, text(c.field, total[i]))));
         ++checked;
     }
     QCOMPARE(checked, 12);
@@ -310,10 +511,31 @@ void TestLayouts::listing()
     int next = 0;
     for (int p = 0; p < pages && next < receipts.size(); ++p)
         for (const Word &w : pdf.onPage(p))
-            if (next < receipts.size() && w.text == text(diff, perReceipt[receipts[next]][11]) && w.yMin > bodyTop &&
+            if (next < receipts.size() && w.text == text(QStringLiteral("DIFERENCA_PESO"), perReceipt[receipts[next]][11]) && w.yMin > bodyTop &&
                 near(w.xMax, margin + diff.mmLeft + diff.mmWidth))
                 ++next;
     QCOMPARE(next, int(receipts.size()));
+
+    // the tolerance prints its value with a literal percent sign (2.5 prints 2,50%), a negative
+    // difference in kilograms with a leading minus and four decimals, each in its column
+    const BandTemplate &detailBand = bandNamed(t, QStringLiteral("ppDetailBand1"));
+    auto inColumn = [&](const QString &name, const QString &text) {
+        const ComponentTemplate &c = componentNamed(detailBand, name);
+        for (int p = 0; p < pages; ++p)
+            for (const Word &w : pdf.onPage(p))
+                if (w.text == text && near(w.xMax, margin + c.mmLeft + c.mmWidth))
+                    return true;
+        return false;
+    };
+    QVERIFY(!tolerances.isEmpty());
+    for (double tolerance : tolerances)
+        QVERIFY2(inColumn(QStringLiteral("ppDBText18"), format::FormatFloat(QStringLiteral("#,0.00%;-#,0.00%"), tolerance)),
+                 qPrintable(QString::number(tolerance)));
+    QCOMPARE(format::FormatFloat(QStringLiteral("#,0.00%;-#,0.00%"), 2.5), QStringLiteral("2,50%"));
+    QVERIFY2(negativeKg < 0, "the data should hold a negative difference");
+    const QString negative = format::FormatFloat(QStringLiteral("#,0.0000;-#,0.0000"), negativeKg);
+    QVERIFY(QRegularExpression(QStringLiteral("^-[0-9.]+,[0-9]{4}$")).match(negative).hasMatch());
+    QVERIFY2(inColumn(QStringLiteral("ppDBText22"), negative), qPrintable(negative));
 
     // the outline has a node per invoice
     int invoices = 0;
@@ -326,14 +548,19 @@ void TestLayouts::detail_data()
 {
     QTest::addColumn<int>("receipt");
     QTest::addColumn<bool>("plate");
-    QTest::newRow("a receipt with a plate") << m_fixture->info().firstReceipt << true;
-    QTest::newRow("a receipt without a plate") << m_fixture->info().withoutPlateReceipt << false;
+    QTest::addColumn<double>("kgPerBox"); // the weight adjustment entered in the window
+    QTest::newRow("a receipt with a plate") << m_fixture->info().firstReceipt << true << 0.0;
+    QTest::newRow("a receipt without a plate, weights adjusted")
+        << m_fixture->info().withoutPlateReceipt << false << 0.35;
+    QTest::newRow("materials only: no product items, totals 0")
+        << m_fixture->info().materialsOnlyReceipt << true << 0.0;
 }
 
 void TestLayouts::detail()
 {
     QFETCH(int, receipt);
     QFETCH(bool, plate);
+    QFETCH(double, kgPerBox);
     QVERIFY(receipt > 0);
     auto header = query(report::statements::qRRecepcao());
     header->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
@@ -360,13 +587,13 @@ void TestLayouts::detail()
         items->close();
         items->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(header->fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
         items->paramByName("CHAVE_MATERIA").setAsFloat(header->fieldByName("SEQUENCIAL_PRODUTO").asFloat());
-        items->paramByName("PESO_AJUSTE").setAsFloat(0);
+        items->paramByName("PESO_AJUSTE").setAsFloat(kgPerBox);
         items->open();
     };
     report.band(QStringLiteral("ppSummaryBand")).beforePrint = [&] {
         totals->close();
         totals->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(header->fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
-        totals->paramByName("PESO_AJUSTE").setAsFloat(0);
+        totals->paramByName("PESO_AJUSTE").setAsFloat(kgPerBox);
         totals->open();
         report.component(QStringLiteral("ppTotalCaixa")).setValue(totals->fieldByName("t_quantidade_caixa").asFloat());
         report.component(QStringLiteral("ppTotalPeca")).setValue(totals->fieldByName("t_quantidade_peca").asFloat());
@@ -377,7 +604,7 @@ void TestLayouts::detail()
     for (header->first(); !header->eof(); header->next())
         ++products;
     ReportDocument document(report);
-    const QString file = output(QStringLiteral("ppReport-%1.pdf").arg(receipt));
+    const QString file = output(QStringLiteral("ppReport-%1.pdf").arg(QTest::currentDataTag()[0] == 'a' ? receipt : -receipt));
     writePdf(document, file);
     const PdfText pdf = readPdf(file);
     const ReportTemplate &t = report.definition();
@@ -413,58 +640,123 @@ void TestLayouts::detail()
 
     // each product: "Produto :" and its band, then the weights sixteen to a row, then its totals
     const BandTemplate &groupHeader = bandNamed(t, QStringLiteral("ppGroupHeaderBand3"));
-    const ComponentTemplate &sub = componentNamed(bandNamed(t, QStringLiteral("ppGroupFooterBand")),
-                                                  QStringLiteral("subPesos"));
-    const ReportTemplate &child = *sub.subreport;
+    const BandTemplate &productFooter = bandNamed(t, QStringLiteral("ppGroupFooterBand"));
+    QCOMPARE(int(productFooter.components.size()), 1);
+    QCOMPARE(productFooter.components[0].name, QStringLiteral("subPesos"));
+    const ReportTemplate &child = *productFooter.components[0].subreport;
     QCOMPARE(child.columns, 16);
-    int productHeaders = 0, productTotals = 0;
+    // the products' figures, added up here from the items with the adjustment applied
+    struct Figures
+    {
+        double boxes = 0, pieces = 0, weight = 0, above = 0, aboveWeight = 0, below = 0, belowWeight = 0;
+        QStringList weights; // as printed, in the items' order
+    };
+    QList<Figures> expected;
+    double allBoxes = 0;
+    for (header->first(); !header->eof(); header->next()) {
+        const QVariantMap key{{"R", double(receipt)}, {"P", header->fieldByName("SEQUENCIAL_PRODUTO").asFloat()}};
+        Figures f;
+        QList<double> adjusted;
+        for (const QVariantList &b : rowsOf(m_raw,
+                 "select i.peso, i.quantidade, p.peso_liquido, (select sum(case a.tipo_ajuste when 'E' then "
+                 "a.peso_ajuste else -a.peso_ajuste end) from velda_ven.ajuste_item_recepcao a where "
+                 "a.id_item_recepcao_produto = i.id_item_recepcao_produto) from velda_ven.item_recepcao_produto i, "
+                 "velda_ven.produto p where p.sequencial_produto = i.sequencial_produto and "
+                 "i.id_recepcao_produto = :R and i.sequencial_produto = :P order by i.id_item_recepcao_produto",
+                 key)) {
+            const double weight = b[0].toDouble() - (kgPerBox + b[3].toDouble());
+            const bool isBelow = weight < b[2].toDouble() - 1e-9; // equal to the net weight counts above
+            f.boxes += 1;
+            f.pieces += b[1].toDouble();
+            f.weight += weight;
+            (isBelow ? f.below : f.above) += b[1].toDouble();
+            (isBelow ? f.belowWeight : f.aboveWeight) += weight;
+            adjusted << weight;
+        }
+        for (double w : adjusted)
+            f.weights << format::FormatFloat(QStringLiteral("#,0.000;-#,0.000 -"), w);
+        allBoxes += f.boxes;
+        expected << f;
+    }
+
+    int productHeaders = 0;
+    std::vector<std::pair<int, double>> totalLines; // page and band top of each product's totals
     for (int p = 0; p <= last; ++p) {
         for (const Found &f : lineOf(pdf, p, QStringLiteral("Produto :"))) {
             ++productHeaders;
             faults += misplacedLabels(pdf, p, report, groupHeader, f.yMin - 0.265, margin);
         }
         for (const Found &f : lineOf(pdf, p, QStringLiteral("Total do Produto:"))) {
-            ++productTotals;
+            totalLines.emplace_back(p, f.yMin - 0.529);
             faults += misplacedLabels(pdf, p, report, *child.summary, f.yMin - 0.529, margin);
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
     QVERIFY(productHeaders >= products);
-    QCOMPARE(productTotals, products);
-
-    // the first product's weights: its first row holds sixteen, hyphen after each
-    header->first();
-    items->close();
-    items->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(receipt);
-    items->paramByName("CHAVE_MATERIA").setAsFloat(header->fieldByName("SEQUENCIAL_PRODUTO").asFloat());
-    items->paramByName("PESO_AJUSTE").setAsFloat(0);
-    items->open();
-    QStringList weights;
-    double boxes = 0;
-    for (items->first(); !items->eof(); items->next(), ++boxes)
-        weights << format::FormatFloat(QStringLiteral("#,0.000;-#,0.000 -"), items->fieldByName("PESO").asFloat());
-    if (!weights.isEmpty()) {
-        const auto firstHeader = lineOf(pdf, 0, QStringLiteral("Produto :"));
-        const double rowTop = firstHeader[0].yMin - 0.265 + groupHeader.mmHeight + 0.265;
-        int inRow = 0;
-        for (const Word &w : pdf.onPage(0))
-            if (near(w.yMin, rowTop) && w.text != QLatin1String("-"))
-                ++inRow;
-        QCOMPARE(inRow, std::min(16, int(weights.size())));
-        const auto one = pdf.find(weights[0], 0);
-        QVERIFY(!one.empty());
-        QVERIFY(near((one[0].xMin + one[0].xMax) / 2, margin + 12.171 / 2));
+    // a product without items prints no totals (a receipt of materials only prints none)
+    QList<Figures> withItems;
+    for (const Figures &f : expected)
+        if (f.boxes > 0)
+            withItems << f;
+    QCOMPARE(int(totalLines.size()), int(withItems.size()));
+    auto valueAt = [&](int page, double bandTop, const QString &name) {
+        const ComponentTemplate c = componentNamed(*child.summary, name);
+        const auto words = atRightEdge(pdf, page, margin + c.mmLeft + c.mmWidth, bandTop + c.mmTop);
+        return words.size() == 1 ? words[0].text : QStringLiteral("(%1 words)").arg(words.size());
+    };
+    const QString W = QStringLiteral("#,0.000;-#,0.000");
+    for (int i = 0; i < withItems.size(); ++i) {
+        const Figures &f = withItems[i];
+        const auto [page, top] = totalLines[size_t(i)];
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc25")), format::FloatToStr(f.boxes));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc26")), format::FloatToStr(f.pieces));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc27")), format::FormatFloat(W, f.weight));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc28")), format::FormatFloat(W, f.weight / f.boxes));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc29")), format::FloatToStr(f.above));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc31")), format::FormatFloat(W, f.aboveWeight));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc30")), format::FloatToStr(f.below));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc32")), format::FormatFloat(W, f.belowWeight));
     }
 
-    // the receipt's totals: boxes as the database counts them
+    // the first product's weights: sixteen on the first row, the seventeenth alone on the next,
+    // each followed by its hyphen
+    if (!withItems.isEmpty()) {
+        const Figures &f = withItems[0];
+        QCOMPARE(int(f.boxes), 17);
+        const auto firstHeader = lineOf(pdf, 0, QStringLiteral("Produto :"));
+        const double rowTop = firstHeader[0].yMin - 0.265 + groupHeader.mmHeight + 0.265;
+        for (int row = 0; row < 2; ++row) {
+            QStringList printed;
+            int hyphens = 0;
+            for (const Word &w : pdf.onPage(0))
+                if (near(w.yMin, rowTop + row * 4.233) && w.yMax - w.yMin < 4)
+                    w.text == QLatin1String("-") ? ++hyphens : (printed << w.text, 0);
+            QCOMPARE(printed, f.weights.mid(row * 16, 16));
+            QCOMPARE(hyphens, row == 0 ? 16 : 1);
+        }
+        const auto one = pdf.find(f.weights[0], 0);
+        QVERIFY(near((one[0].xMin + one[0].xMax) / 2, margin + 12.171 / 2)); // ppDBText36, centred
+    }
+
+    // the receipt's totals: boxes as the database counts them (0 when it has no product items)
     const auto grand = lineOf(pdf, last, QStringLiteral("Total Geral:"));
     QCOMPARE(int(grand.size()), 1);
-    totals->first();
-    const ComponentTemplate &boxCount =
-        componentNamed(bandNamed(t, QStringLiteral("ppSummaryBand")), QStringLiteral("ppTotalCaixa"));
-    const auto count = atRightEdge(pdf, last, margin + boxCount.mmLeft + boxCount.mmWidth, grand[0].yMin);
-    QCOMPARE(int(count.size()), 1);
-    QCOMPARE(count[0].text, format::FormatFloat(QStringLiteral("0,;-0,"), totals->fieldByName("t_quantidade_caixa").asFloat()));
+    const BandTemplate &summary = bandNamed(t, QStringLiteral("ppSummaryBand"));
+    const double summaryTop = grand[0].yMin - componentNamed(summary, QStringLiteral("ppLabel49")).mmTop;
+    auto total = [&](const QString &name) {
+        const ComponentTemplate &c = componentNamed(summary, name);
+        const auto words = atRightEdge(pdf, last, margin + c.mmLeft + c.mmWidth, summaryTop + c.mmTop);
+        return words.size() == 1 ? words[0].text : QStringLiteral("(%1 words)").arg(words.size());
+    };
+    double pieces = 0, weight = 0;
+    for (const Figures &f : expected) {
+        pieces += f.pieces;
+        weight += f.weight;
+    }
+    QCOMPARE(total(QStringLiteral("ppTotalCaixa")), format::FormatFloat(QStringLiteral("0,;-0,"), allBoxes));
+    QCOMPARE(total(QStringLiteral("ppTotalPeca")), format::FormatFloat(QStringLiteral("0,;-0,"), pieces));
+    QCOMPARE(total(QStringLiteral("ppTotalPeso")), format::FormatFloat(W, weight));
+    QCOMPARE(total(QStringLiteral("ppMediaTotalPeso")), format::FormatFloat(W, allBoxes ? weight / allBoxes : 0));
 }
 
 QTEST_MAIN(TestLayouts)
