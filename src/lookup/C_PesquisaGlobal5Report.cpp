@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -248,6 +249,10 @@ void TF_PesquisaGlobal5Report::buildForm()
             Application::guarded(this, [this] { b_DesmarcarTodosClick(); }));
     connect(b_InverterSelecao, &QPushButton::clicked, this,
             Application::guarded(this, [this] { b_InverterSelecaoClick(); }));
+    connect(cxGrid1, &QTableView::clicked, this, Application::guarded(this, [this](const QModelIndex &index) {
+                if (m_multi && index.column() == m_model->markColumn())
+                    m_model->toggle(m_view->mapToSource(index).row());
+            }));
     connect(cxGrid1, &QTableView::doubleClicked, this,
             Application::guarded(this, [this] { cxGrid1DBTableView1DblClick(); }));
     Query->setAfterOpen([this](db::Query &) {
@@ -569,6 +574,13 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick()
 
 bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == cxGrid1 && m_multi && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        const QModelIndex current = cxGrid1->currentIndex();
+        if (current.isValid())
+            m_model->toggle(m_view->mapToSource(current).row());
+        return true;
+    }
     switch (lookup::lookupKeyOf(event)) {
     case lookup::LookupKey::Enter:
         if (watched == Word_Search)

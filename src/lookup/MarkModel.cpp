@@ -71,12 +71,9 @@ bool MarkModel::setData(const QModelIndex &index, const QVariant &value, int rol
     return true;
 }
 
-Qt::ItemFlags MarkModel::flags(const QModelIndex &index) const
+void MarkModel::toggle(int row)
 {
-    Qt::ItemFlags flags = db::DatasetModel::flags(index);
-    if (index.isValid() && index.column() == m_markColumn)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
+    setMarked(row, !isMarked(row));
 }
 
 QVariant MarkModel::headerData(int section, Qt::Orientation orientation, int role) const

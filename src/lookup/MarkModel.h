@@ -23,10 +23,11 @@ public:
     /// The mark of a fetched row: the edited value, else the statement's (1 = marked).
     bool isMarked(int row) const;
     void setMarked(int row, bool marked);
+    /// Clicking a check cell or Space on it: anywhere in the cell, not only on the box.
+    void toggle(int row);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
