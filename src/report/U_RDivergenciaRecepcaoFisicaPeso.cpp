@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -170,6 +171,9 @@ void TF_RDivergenciaRecepcaoFisicaPeso::buildControls()
     rbDetalhesRecepcao = new QRadioButton(QStringLiteral("Detalhes da Recepção"), area);
     rbDetalhesRecepcao->setObjectName(QStringLiteral("rbDetalhesRecepcao"));
     rbDetalhesRecepcao->setGeometry(at(290, 218, 143, 17));
+    // The substitute of the form's font runs wider: let a caption that does not fit take the room it needs.
+    for (QRadioButton *radio : {rbDivergenciasRecepcao, rbDetalhesRecepcao})
+        radio->resize(std::max(radio->width(), radio->sizeHint().width()), radio->height());
 
     // Tab order: company, dates, (toolbar: its buttons take no focus), receipt, adjustment, kinds.
     setTabOrder(cbEmpresa, edtDataInicial);
