@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "framework/Application.h"
 #include "framework/FormParts.h"
+#include "framework/Hourglass.h"
 #include "host/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
@@ -162,17 +163,25 @@ void TF_Erro::traduzirMensagem(const QString &mensagem)
 
 void TF_Erro::processarInconsistencias()
 {
-    executarBloco(blocoGravaInconsistencia());
+    {
+        Hourglass ampulheta;
+        executarBloco(blocoGravaInconsistencia());
+    }
 
     // The window goes once the message loop has finished with it; the reset runs whatever happened.
     QPointer<TF_ProcessarContabilizacaoInconsistencia> janela;
     try {
-        F_ProcessarContabilizacaoInconsistencia = new TF_ProcessarContabilizacaoInconsistencia();
-        janela = F_ProcessarContabilizacaoInconsistencia;
-        Application::instance()->own(janela);
-        janela->Q_Inconsistencia->close();
-        janela->Q_Inconsistencia->open();
-        if (!janela->Q_Inconsistencia->isEmpty())
+        bool vazia = true;
+        {
+            Hourglass ampulheta;
+            F_ProcessarContabilizacaoInconsistencia = new TF_ProcessarContabilizacaoInconsistencia();
+            janela = F_ProcessarContabilizacaoInconsistencia;
+            Application::instance()->own(janela);
+            janela->Q_Inconsistencia->close();
+            janela->Q_Inconsistencia->open();
+            vazia = janela->Q_Inconsistencia->isEmpty();
+        }
+        if (!vazia)
             Application::execModal(janela);
     } catch (...) {
         if (janela)

@@ -353,10 +353,12 @@ void tst_Erro::accountingErrorListsTheInconsistencies()
     QStringList especies;
     int linhasNaTabela = -1;
     bool erroVisivel = true;
+    bool cursorNaJanela = true;
     QPointer<QWidget> janela;
     QuandoModal modal([&](QWidget *modal) {
         janela = modal;
         erroVisivel = F_Erro->isVisible();
+        cursorNaJanela = QApplication::overrideCursor() != nullptr;
         linhasNaTabela =
             contar(QStringLiteral("select count(*) from VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
         auto *form = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(modal);
@@ -372,6 +374,7 @@ void tst_Erro::accountingErrorListsTheInconsistencies()
     QVERIFY(janela);
     QCOMPARE(janela->objectName(), QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     QVERIFY(!erroVisivel);
+    QVERIFY(!cursorNaJanela); // the hourglass is gone while the user reads the list
     QCOMPARE(linhasNaTabela, 3);
     QCOMPARE(especies, (QStringList{QStringLiteral("ESTOQUE"), QStringLiteral("NF ENTRADA"),
                                     QStringLiteral("RECEPCAO")}));
@@ -433,6 +436,7 @@ void tst_Erro::accountingWindowFailingStillResets()
     QCoreApplication::processEvents();
 
     QVERIFY2(falha.startsWith(QStringLiteral("ORA-06508")), qPrintable(falha));
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(modal.visto(), nullptr);
     QCOMPARE(m_chamadas,
              (QStringList{QStringLiteral("grava_inconsistencia"), QStringLiteral("zera_inconsistencia")}));

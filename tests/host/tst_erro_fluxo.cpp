@@ -21,6 +21,7 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -167,6 +168,10 @@ void tst_ErroFluxo::flaggedReceiptShowsAndPrintsTheInconsistencies()
     // The long description is printed whole: its last words are on paper.
     QVERIFY2(impresso.contains(QStringLiteral("desta recepção física.")), qPrintable(impresso));
     QVERIFY(impresso.contains(QStringLiteral("Pag.: 1")));
+    if (const QString pasta = qEnvironmentVariable("EST11_SCREENSHOTS"); !pasta.isEmpty()) {
+        QFile::remove(pasta + QStringLiteral("/inconsistencias.pdf"));
+        QFile::copy(pdf, pasta + QStringLiteral("/inconsistencias.pdf"));
+    }
 
     // AND the state was reset: the table is empty, and recording again finds nothing pending
     QCOMPARE(contar(QStringLiteral("select count(*) from VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
