@@ -194,7 +194,7 @@ void TestPesquisaGlobal5::orderFieldReplacedByTitleClick()
         firstByName = m_dialog->Query->fieldByName(QStringLiteral("NOME")).asString();
         QCOMPARE(m_dialog->Query->sql().constLast(), QStringLiteral("ORDER BY \"NOME\""));
         m_dialog->Word_Search->setText(QStringLiteral("a"));
-        press(m_dialog->Word_Search, Qt::Key_F3); // every name but pedro's has an A
+        press(m_dialog->Word_Search, Qt::Key_F3); // every name has an A
         press(m_dialog->DBGrid1, Qt::Key_End);
         clickTitle(m_dialog->DBGrid1, 2);
         afterClick = m_dialog->Query->sql();
