@@ -12,9 +12,9 @@ namespace engine {
 
 /// A source of generated pages: what the viewer, the printer and the PDF device consume.
 ///
-/// Life of a document: generate() runs the pagination pass (fast, nothing drawn; it records where
-/// each page starts), after which pageCount() and outline() are known. page(i) lays out page i on
-/// demand from its recorded start and keeps it in a bounded cache, so memory stays flat however many
+/// Life of a document: generate() produces the pages (a report document lays each band out once and
+/// keeps finished pages outside memory), after which pageCount() and outline() are known. page(i)
+/// delivers page i on demand and keeps it in a bounded cache, so memory stays flat however many
 /// pages there are and "page N of M" is right on every page. Everything runs on the calling thread;
 /// errors of the report's events propagate as exceptions out of generate() and page().
 class Document : public QObject

@@ -10,8 +10,10 @@ namespace engine {
 class Report;
 class Paginator;
 
-/// The pages of a Report: generate() runs the report's before-print event and the pagination pass;
-/// pages are laid out on demand and kept in a small cache (the screen page cache).
+/// The pages of a Report: generate() runs the report's before-print event and one pass that lays
+/// every band out once (band events run once per printed band) and keeps the finished pages in a
+/// temporary file; page(i) reads a page back (page numbers and counts filled in) and keeps it in a
+/// small cache (the screen page cache).
 class ReportDocument : public Document
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     const OutlineNode &outline() const override;
     const ReportSettings &settings() const override;
 
-    /// Lays out page `index` without keeping it in the cache (devices that stream pages).
+    /// Reads page `index` back without keeping it in the cache (devices that stream pages).
     std::unique_ptr<Page> takePage(int index);
     /// How many generated pages the screen cache keeps.
     void setCacheCapacity(int pages) { m_capacity = qMax(1, pages); }
