@@ -49,9 +49,9 @@ struct Connection
     explicit Connection(const QString &dir)
     {
         oralite::registerDriver();
-        handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), dir + QStringLiteral("/erp.db"),
-                                                    QStringLiteral("VELDA"), QStringLiteral("velda"),
-                                                    QStringLiteral("bench"));
+        handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"),
+                                                    dir + QStringLiteral("/erp.db"), QStringLiteral("VELDA"),
+                                                    QStringLiteral("velda"), QStringLiteral("bench"));
         database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         database->adopt(handle);
     }
@@ -78,8 +78,9 @@ void createDatabase(const QString &dir, int products, int boxes)
         c.exec(QStringLiteral("INSERT INTO VELDA.PRODUTOS VALUES (%1, 'Produto %1', 'KG')").arg(p));
     for (int b = 0; b < boxes; ++b)
         c.exec(QStringLiteral("INSERT INTO VELDA.CAIXAS VALUES (1, %1)").arg(20 + (b * 37 % 1000) / 100.0));
-    c.exec(QStringLiteral("INSERT INTO VELDA.CAIXAS SELECT P.SEQUENCIAL_PRODUTO, C.PESO + P.SEQUENCIAL_PRODUTO / 100 "
-                          "FROM VELDA.PRODUTOS P, VELDA.CAIXAS C WHERE C.PRODUTO = 1 AND P.SEQUENCIAL_PRODUTO > 1"));
+    c.exec(QStringLiteral(
+        "INSERT INTO VELDA.CAIXAS SELECT P.SEQUENCIAL_PRODUTO, C.PESO + P.SEQUENCIAL_PRODUTO / 100 "
+        "FROM VELDA.PRODUTOS P, VELDA.CAIXAS C WHERE C.PRODUTO = 1 AND P.SEQUENCIAL_PRODUTO > 1"));
 }
 
 int runEngine(const QString &dir, const QString &file)
@@ -124,7 +125,8 @@ void runFloor(const QString &dir, const QString &file)
         spec.bold = bold;
         return engine::deviceFont(spec, px, writer.logicalDpiY());
     };
-    const QFont title = font(14, true), product = font(9, true), small = font(8, false), plain = font(9, false);
+    const QFont title = font(14, true), product = font(9, true), small = font(8, false),
+                plain = font(9, false);
     const double left = 6.35, top = 6.35, bottom = 296.863 - 6.35 - 5.027;
     auto text = [&](const QFont &f, const QString &s, double x, double y, double w, Qt::Alignment a) {
         painter.setFont(f);
@@ -141,7 +143,8 @@ void runFloor(const QString &dir, const QString &file)
     };
     startPage();
     QSqlQuery products(connection), boxes(connection);
-    products.exec(QStringLiteral("SELECT SEQUENCIAL_PRODUTO, PRODUTO, UNIDADE FROM VELDA.PRODUTOS ORDER BY 1"));
+    products.exec(
+        QStringLiteral("SELECT SEQUENCIAL_PRODUTO, PRODUTO, UNIDADE FROM VELDA.PRODUTOS ORDER BY 1"));
     boxes.prepare(QStringLiteral("SELECT PESO FROM VELDA.CAIXAS WHERE PRODUTO = :PRODUTO ORDER BY PESO"));
     while (products.next()) {
         if (y + 5.3 > bottom)
@@ -159,7 +162,8 @@ void runFloor(const QString &dir, const QString &file)
             const double weight = boxes.value(0).toDouble();
             text(small, format::FormatFloat(QStringLiteral("#,0.000;-#,0.000 -"), weight),
                  left + column * 12.192, y + 0.265, 12.171, Qt::AlignHCenter);
-            text(small, QStringLiteral("-"), left + column * 12.192 + 10.848, y + 0.529, 1.323, Qt::AlignHCenter);
+            text(small, QStringLiteral("-"), left + column * 12.192 + 10.848, y + 0.529, 1.323,
+                 Qt::AlignHCenter);
             sum += weight;
             ++count;
             if (++column == 16) {
@@ -252,8 +256,8 @@ int main(int argc, char **argv)
             floorSeconds = seconds;
             floorCpu = cpu;
         }
-        std::printf("%-8s %6d %9d %9.2f %9.2f %9.1f %9.1f", variant, pages, calls, seconds, cpu, pages / seconds,
-                    kb / 1024);
+        std::printf("%-8s %6d %9d %9.2f %9.2f %9.1f %9.1f", variant, pages, calls, seconds, cpu,
+                    pages / seconds, kb / 1024);
         if (QLatin1String(variant) != QLatin1String("floor") && floorSeconds > 0)
             std::printf("   %.2fx the floor (cpu %.2fx)", seconds / floorSeconds, cpu / floorCpu);
         std::printf("\n");

@@ -37,9 +37,12 @@ void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text,
         std::vector<double> prefix(size_t(text.size()) + 1, 0.0);
         for (qsizetype i = 1; i <= text.size(); ++i)
             prefix[size_t(i)] = metrics.width(fontId, text.left(i));
-        auto boundary = [&](qsizetype i) { return i <= 0 || i >= text.size() || !text.at(i).isLowSurrogate(); };
+        auto boundary = [&](qsizetype i) {
+            return i <= 0 || i >= text.size() || !text.at(i).isLowSurrogate();
+        };
         qsizetype first = 0;
-        while (first < text.size() && (x + prefix[size_t(first)] < mmClipLeft - toleranceMm || !boundary(first)))
+        while (first < text.size() &&
+               (x + prefix[size_t(first)] < mmClipLeft - toleranceMm || !boundary(first)))
             ++first;
         qsizetype last = text.size();
         while (last > first && (x + prefix[size_t(last)] > mmClipRight + toleranceMm || !boundary(last)))
@@ -346,8 +349,9 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
             // a label that sizes itself to its text may grow, but not past the printable area (nor
             // past its own box where the layout already lets that reach beyond)
             const double clipLeft = d.autoSize ? std::min(-ctx.mmOriginX, d.mmLeft) : d.mmLeft;
-            const double clipRight = d.autoSize ? std::max(ctx.mmPrintableWidth - ctx.mmOriginX, d.mmLeft + d.mmWidth)
-                                                : d.mmLeft + d.mmWidth;
+            const double clipRight =
+                d.autoSize ? std::max(ctx.mmPrintableWidth - ctx.mmOriginX, d.mmLeft + d.mmWidth)
+                           : d.mmLeft + d.mmWidth;
             if (d.kind == ComponentKind::SystemVariable && dependsOnPage(d.systemVariable)) {
                 out.deferred.push_back({&c, d.mmLeft, top, clipLeft, clipRight});
                 break;

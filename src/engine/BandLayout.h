@@ -57,7 +57,7 @@ struct LayoutContext
     QDateTime printedAt;
     double mmPrintableWidth = 0;
     double mmOriginX = 0; // left edge of the band being laid out, from the printable area's (subreports)
-    bool render = true; // false: heights only
+    bool render = true;   // false: heights only
     std::vector<CalcState> *calcs = nullptr;
 };
 

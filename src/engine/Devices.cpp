@@ -56,12 +56,13 @@ constexpr int defaultImageCompression = 25;
 void checkPdfSettings(const ReportSettings &s)
 {
     if (s.pdfEncrypt)
-        throw std::runtime_error(QCoreApplication::translate("engine::Report",
-                                                             "O relatório pede um PDF criptografado, "
-                                                             "o que não é suportado; nenhum arquivo foi gravado")
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("engine::Report", "O relatório pede um PDF criptografado, "
+                                                          "o que não é suportado; nenhum arquivo foi gravado")
+                .toStdString());
     if (!s.pdfEmbedFontSubsets)
-        qCWarning(lcEngine) << s.documentName << "asks for whole fonts in the PDF; they are embedded as subsets";
+        qCWarning(lcEngine) << s.documentName
+                            << "asks for whole fonts in the PDF; they are embedded as subsets";
     if (s.pdfImageCompression != defaultImageCompression)
         qCWarning(lcEngine) << s.documentName << "asks for PDF image compression" << s.pdfImageCompression
                             << "; images are compressed as the PDF writer decides";
@@ -81,13 +82,20 @@ void applyPrinterSettings(QPrinter &printer, const ReportSettings &s)
                                 << "which is not installed; the default printer is used";
     }
     static const std::pair<const char *, QPrinter::PaperSource> bins[] = {
-        {"default", QPrinter::Auto},       {"auto", QPrinter::Auto},
-        {"upper", QPrinter::Upper},        {"onlyone", QPrinter::OnlyOne},
-        {"lower", QPrinter::Lower},        {"middle", QPrinter::Middle},
-        {"manual", QPrinter::Manual},      {"envelope", QPrinter::Envelope},
-        {"envelopemanual", QPrinter::EnvelopeManual}, {"tractor", QPrinter::Tractor},
-        {"smallformat", QPrinter::SmallFormat},       {"largeformat", QPrinter::LargeFormat},
-        {"largecapacity", QPrinter::LargeCapacity},   {"cassette", QPrinter::Cassette},
+        {"default", QPrinter::Auto},
+        {"auto", QPrinter::Auto},
+        {"upper", QPrinter::Upper},
+        {"onlyone", QPrinter::OnlyOne},
+        {"lower", QPrinter::Lower},
+        {"middle", QPrinter::Middle},
+        {"manual", QPrinter::Manual},
+        {"envelope", QPrinter::Envelope},
+        {"envelopemanual", QPrinter::EnvelopeManual},
+        {"tractor", QPrinter::Tractor},
+        {"smallformat", QPrinter::SmallFormat},
+        {"largeformat", QPrinter::LargeFormat},
+        {"largecapacity", QPrinter::LargeCapacity},
+        {"cassette", QPrinter::Cassette},
         {"formsource", QPrinter::FormSource}};
     QString bin = s.bin.toLower();
     bin.remove(QLatin1Char(' '));
@@ -103,8 +111,9 @@ void applyPrinterSettings(QPrinter &printer, const ReportSettings &s)
                             << "which is unknown; the printer's own choice is used";
     printer.setDuplex(s.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
     if (s.duplex && printer.duplex() == QPrinter::DuplexNone)
-        qCWarning(lcEngine) << s.documentName
-                            << "asks for duplex printing, which the printer does not offer; it prints one side";
+        qCWarning(lcEngine)
+            << s.documentName
+            << "asks for duplex printing, which the printer does not offer; it prints one side";
 }
 
 void writePdf(Document &document, const QString &fileName)

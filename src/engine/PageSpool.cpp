@@ -80,8 +80,8 @@ void PageSpool::append(const Page &page)
                     << run->mmDescent << run->text << qint32(fontIndex(run->font)) << quint32(run->color);
                 writeRect(out, run->mmClip);
             } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
-                out << quint8(Line) << line->mmFrom.x() << line->mmFrom.y() << line->mmTo.x() << line->mmTo.y()
-                    << line->ptWeight << quint32(line->color);
+                out << quint8(Line) << line->mmFrom.x() << line->mmFrom.y() << line->mmTo.x()
+                    << line->mmTo.y() << line->ptWeight << quint32(line->color);
             } else if (const RectItem *rect = std::get_if<RectItem>(&item)) {
                 out << quint8(Rect);
                 writeRect(out, rect->mm);

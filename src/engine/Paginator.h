@@ -84,7 +84,7 @@ private:
     std::unique_ptr<MemoryPipeline> m_singleRow; // a report without a pipeline prints its detail once
     State m_state;
     LayoutContext m_ctx;
-    std::deque<Entry> m_queue; // laid out ahead (keep-together) or carried to the next page
+    std::deque<Entry> m_queue;             // laid out ahead (keep-together) or carried to the next page
     std::vector<double> m_mmHeaderHeights; // last height of each group header, for keep-together
     PageSpool m_spool;
     std::vector<std::vector<DeferredText>> m_deferred; // per page

@@ -97,8 +97,10 @@ private slots:
                 details << entry.mid(11);
         for (int i = 0; i < details.size(); ++i)
             QCOMPARE(details[i], QString::number(i + 1));
-        QCOMPARE(log.indexOf(QStringLiteral("bandGroupFooter 30")), log.indexOf(QStringLiteral("bandDetail 30")) + 1);
-        QCOMPARE(log.indexOf(QStringLiteral("bandGroupFooter 50")), log.indexOf(QStringLiteral("bandDetail 50")) + 1);
+        QCOMPARE(log.indexOf(QStringLiteral("bandGroupFooter 30")),
+                 log.indexOf(QStringLiteral("bandDetail 30")) + 1);
+        QCOMPARE(log.indexOf(QStringLiteral("bandGroupFooter 50")),
+                 log.indexOf(QStringLiteral("bandDetail 50")) + 1);
         QCOMPARE(log.last(), QStringLiteral("bandFooter 110"));
 
         // generating again runs them again, once
@@ -194,7 +196,8 @@ private slots:
         const double right = 210 - 6.35;
         QVERIFY(!pdf.words.empty());
         for (const Word &w : pdf.words) {
-            QVERIFY2(w.xMax <= right + 0.1, qPrintable(QStringLiteral("%1 ends at %2 mm").arg(w.text).arg(w.xMax)));
+            QVERIFY2(w.xMax <= right + 0.1,
+                     qPrintable(QStringLiteral("%1 ends at %2 mm").arg(w.text).arg(w.xMax)));
             QVERIFY2(w.xMin >= 6.35 - 0.1, qPrintable(w.text));
         }
         // and what fits still prints, from the start of the text
@@ -202,8 +205,9 @@ private slots:
         QVERIFY(!pdf.find(QStringLiteral("fim")).empty());
         bool longWord = false, label = false;
         for (const Word &w : pdf.words) {
-            longWord = longWord || (w.text.size() > 10 && QStringLiteral("Pneumoultramicroscopicossilicovulcanoconiotico")
-                                                              .startsWith(w.text));
+            longWord = longWord ||
+                       (w.text.size() > 10 &&
+                        QStringLiteral("Pneumoultramicroscopicossilicovulcanoconiotico").startsWith(w.text));
             label = label || (w.text.size() >= 5 && QStringLiteral("Quilogramas").startsWith(w.text) &&
                               w.text != QStringLiteral("Quilogramas"));
         }
@@ -218,12 +222,13 @@ private slots:
         QTest::addColumn<bool>("duplex");
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("duplexMode");
-        QTest::newRow("default bin, simplex") << QStringLiteral("Default") << false << int(QPrinter::Auto)
-                                              << int(QPrinter::DuplexNone);
+        QTest::newRow("default bin, simplex")
+            << QStringLiteral("Default") << false << int(QPrinter::Auto) << int(QPrinter::DuplexNone);
         QTest::newRow("lower bin, duplex where the device has none")
             << QStringLiteral("Lower") << true << int(QPrinter::Lower) << int(QPrinter::DuplexNone);
         QTest::newRow("manual feed named with a blank")
-            << QStringLiteral("Envelope Manual") << false << int(QPrinter::EnvelopeManual) << int(QPrinter::DuplexNone);
+            << QStringLiteral("Envelope Manual") << false << int(QPrinter::EnvelopeManual)
+            << int(QPrinter::DuplexNone);
     }
 
     void printerSettingsApplied()
@@ -239,7 +244,8 @@ private slots:
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat); // the PDF device prints one side only
         if (duplex)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("duplex printing.*one side")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("duplex printing.*one side")));
         applyPrinterSettings(printer, s);
         QCOMPARE(int(printer.paperSource()), source);
         QCOMPARE(int(printer.duplex()), duplexMode);
@@ -253,7 +259,8 @@ private slots:
         s.bin = QStringLiteral("Gaveta 9");
         QPrinter printer;
         const QString before = printer.printerName();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Impressora Inexistente.*not installed")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Impressora Inexistente.*not installed")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Gaveta 9.*unknown")));
         applyPrinterSettings(printer, s);
         QCOMPARE(printer.printerName(), before);

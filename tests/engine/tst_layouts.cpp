@@ -51,7 +51,8 @@ std::vector<Found> lineOf(const PdfText &pdf, int page, const QString &text)
     for (size_t i = 0; i + parts.size() <= words.size(); ++i) {
         bool match = true;
         for (int k = 0; k < parts.size() && match; ++k)
-            match = words[i + size_t(k)].text == parts[k] && std::abs(words[i + size_t(k)].yMin - words[i].yMin) < 0.2;
+            match = words[i + size_t(k)].text == parts[k] &&
+                    std::abs(words[i + size_t(k)].yMin - words[i].yMin) < 0.2;
         if (match)
             out.push_back({words[i].xMin, words[i + size_t(parts.size()) - 1].xMax, words[i].yMin});
     }
@@ -67,7 +68,8 @@ struct Expected
     char align; // L, R or C
 };
 const Expected expectedTexts[] = {
-    {"ppReport1", "ppHeaderBand1", "ppLabel1", "Relatório de Divergências da Recepção Física", 171186, 13229, 113242, 'R'},
+    {"ppReport1", "ppHeaderBand1", "ppLabel1", "Relatório de Divergências da Recepção Física", 171186, 13229,
+     113242, 'R'},
     {"ppReport1", "ppHeaderBand1", "ppLabel17", "Empresa:", 528, 21166, 19314, 'R'},
     {"ppReport1", "ppHeaderBand1", "pplblEmpresa", "lblEmpresa", 20638, 21166, 114300, 'L'},
     {"ppReport1", "ppHeaderBand1", "ppLabel6", "Período:", 528, 25135, 19314, 'R'},
@@ -175,7 +177,9 @@ const Expected expectedTexts[] = {
     {"ppReport", "ppHeaderBand", "ppLabel38", "Transportadora :", 794, 66411, 30956, 'R'},
     {"ppReport", "ppHeaderBand", "ppDBText27", "", 32279, 66411, 35560, 'L'},
     {"ppReport", "ppHeaderBand", "ppLabel39", "Observações :", 794, 70908, 30956, 'R'},
-    {"ppReport", "ppHeaderBand", "ppLabel43", "Não apagar esse label serve para dar espeço entre a descricao do produto e a observação", 25929, 75291, 86106, 'L'},
+    {"ppReport", "ppHeaderBand", "ppLabel43",
+     "Não apagar esse label serve para dar espeço entre a descricao do produto e a observação", 25929, 75291,
+     86106, 'L'},
     {"ppReport", "ppGroupHeaderBand3", "ppLabel55", "Produto :", 1058, 265, 22860, 'R'},
     {"ppReport", "ppGroupHeaderBand3", "ppDBText35", "", 24342, 265, 171186, 'L'},
     {"ppReport", "ppDetailBandSub", "ppDBText36", "", 0, 265, 12171, 'C'},
@@ -237,7 +241,9 @@ ComponentTemplate componentNamed(const BandTemplate &band, const QString &name)
             c.mmLeft = e.left / 1000.0;
             c.mmTop = e.top / 1000.0;
             c.mmWidth = e.width / 1000.0;
-            c.alignment = e.align == 'R' ? Alignment::Right : e.align == 'C' ? Alignment::Center : Alignment::Left;
+            c.alignment = e.align == 'R'   ? Alignment::Right
+                          : e.align == 'C' ? Alignment::Center
+                                           : Alignment::Left;
             return c;
         }
     qFatal("no component %s in the tables", qPrintable(name));
@@ -388,17 +394,18 @@ void TestLayouts::listing()
         q->paramByName("P_CODIGO_EMPRESA").setAsFloat(1);
         q->paramByName("P_ID_RECEPCAO_PRODUTO").setAsFloat(0);
         q->paramByName("P_DATA_INICIAL").setAsDateTime(QDate::currentDate().addDays(-400).startOfDay());
-        // up to yesterday: today holds the receipt whose accounting is inconsistent, which the listing refuses
+        // up to yesterday: today holds the receipt whose accounting is inconsistent, which the listing
+        // refuses
         q->paramByName("P_DATA_FINAL").setAsDateTime(QDate::currentDate().addDays(-1).startOfDay());
         q->paramByName("PESO_AJUSTE").setAsFloat(2); // kg per box: enough to turn differences negative
         q->open();
         return q;
     };
     // the sums the footers must show, added up here from the rows themselves
-    const QStringList summed = {"QTDE_NOTA",           "PESO_NOTA",           "QTDE_RECEPCAO",     "PESO_RECEPCAO",
-                                "AJUSTE_ENTRADA",      "AJUSTE_SAIDA",        "QTDE_NF_COMPLEMENTO",
-                                "PESO_NF_COMPLEMENTO", "QTDE_NF_DEVOLUCAO",   "PESO_NF_DEVOLUCAO",
-                                "DIFERENCA_QTDE",      "DIFERENCA_PESO"};
+    const QStringList summed = {"QTDE_NOTA",           "PESO_NOTA",           "QTDE_RECEPCAO",
+                                "PESO_RECEPCAO",       "AJUSTE_ENTRADA",      "AJUSTE_SAIDA",
+                                "QTDE_NF_COMPLEMENTO", "PESO_NF_COMPLEMENTO", "QTDE_NF_DEVOLUCAO",
+                                "PESO_NF_DEVOLUCAO",   "DIFERENCA_QTDE",      "DIFERENCA_PESO"};
     QList<double> receipts;
     QMap<double, QList<double>> perReceipt;
     QSet<double> tolerances;
@@ -431,7 +438,8 @@ void TestLayouts::listing()
         ++reportEvents;
         report.component(QStringLiteral("pplblEmpresa")).setText(QStringLiteral("1 - EMPRESA UM"));
         report.component(QStringLiteral("pplblRecepcao")).setText(QStringLiteral("0 - <Todas>"));
-        report.component(QStringLiteral("ppNomeUsuario1")).setText(QStringLiteral("Usuário: ") + erp::demoUser());
+        report.component(QStringLiteral("ppNomeUsuario1"))
+            .setText(QStringLiteral("Usuário: ") + erp::demoUser());
     };
     ReportDocument document(report);
     const QString file = output(QStringLiteral("ppReport1.pdf"));
@@ -448,9 +456,11 @@ void TestLayouts::listing()
     const BandTemplate &footer = bandNamed(t, QStringLiteral("ppFooterBand1"));
     const double footerTop = 210 - margin - footer.mmHeight;
     for (int p = 0; p < pages; ++p) {
-        QStringList faults = misplacedLabels(pdf, p, report, bandNamed(t, QStringLiteral("ppHeaderBand1")), margin, margin);
+        QStringList faults =
+            misplacedLabels(pdf, p, report, bandNamed(t, QStringLiteral("ppHeaderBand1")), margin, margin);
         faults += misplacedLabels(pdf, p, report, footer, footerTop, margin);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(p + 1) + faults.join(QLatin1String("; "))));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QStringLiteral("page %1: ").arg(p + 1) + faults.join(QLatin1String("; "))));
         // page N of M, right-aligned in its box
         const ComponentTemplate &nOfM = componentNamed(footer, QStringLiteral("ppSystemVariable6"));
         const auto found = lineOf(pdf, p, QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages));
@@ -476,7 +486,8 @@ void TestLayouts::listing()
             const QStringList faults = misplacedLabels(pdf, p, report, groupHeader, bandTop, margin);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
         }
-        QVERIFY2(atTop, qPrintable(QStringLiteral("page %1 does not start with a receipt header").arg(p + 1)));
+        QVERIFY2(atTop,
+                 qPrintable(QStringLiteral("page %1 does not start with a receipt header").arg(p + 1)));
     }
     QVERIFY2(headers > receipts.size(), "no receipt continued on a page with its header repeated");
 
@@ -485,8 +496,9 @@ void TestLayouts::listing()
     const BandTemplate &summary = bandNamed(t, QStringLiteral("ppSummaryBand1"));
     // as the tables format them: pieces in the general format, kilograms with four decimals
     auto text = [&](const QString &field, double v) {
-        return field.contains(QLatin1String("QTDE")) ? format::FloatToStr(v)
-                                                     : format::FormatFloat(QStringLiteral("#,0.0000;-#,0.0000"), v);
+        return field.contains(QLatin1String("QTDE"))
+                   ? format::FloatToStr(v)
+                   : format::FormatFloat(QStringLiteral("#,0.0000;-#,0.0000"), v);
     };
     const auto totalLine = lineOf(pdf, pages - 1, QStringLiteral("Total Geral"));
     QCOMPARE(int(totalLine.size()), 1);
@@ -511,8 +523,9 @@ void TestLayouts::listing()
     int next = 0;
     for (int p = 0; p < pages && next < receipts.size(); ++p)
         for (const Word &w : pdf.onPage(p))
-            if (next < receipts.size() && w.text == text(QStringLiteral("DIFERENCA_PESO"), perReceipt[receipts[next]][11]) && w.yMin > bodyTop &&
-                near(w.xMax, margin + diff.mmLeft + diff.mmWidth))
+            if (next < receipts.size() &&
+                w.text == text(QStringLiteral("DIFERENCA_PESO"), perReceipt[receipts[next]][11]) &&
+                w.yMin > bodyTop && near(w.xMax, margin + diff.mmLeft + diff.mmWidth))
                 ++next;
     QCOMPARE(next, int(receipts.size()));
 
@@ -529,7 +542,8 @@ void TestLayouts::listing()
     };
     QVERIFY(!tolerances.isEmpty());
     for (double tolerance : tolerances)
-        QVERIFY2(inColumn(QStringLiteral("ppDBText18"), format::FormatFloat(QStringLiteral("#,0.00%;-#,0.00%"), tolerance)),
+        QVERIFY2(inColumn(QStringLiteral("ppDBText18"),
+                          format::FormatFloat(QStringLiteral("#,0.00%;-#,0.00%"), tolerance)),
                  qPrintable(QString::number(tolerance)));
     QCOMPARE(format::FormatFloat(QStringLiteral("#,0.00%;-#,0.00%"), 2.5), QStringLiteral("2,50%"));
     QVERIFY2(negativeKg < 0, "the data should hold a negative difference");
@@ -577,7 +591,8 @@ void TestLayouts::detail()
     int footers = 0;
     report.band(QStringLiteral("ppHeaderBand")).beforePrint = [&] {
         report.component(QStringLiteral("ppLblTitulo"))
-            .setText(QStringLiteral("Recepção de Produtos - ") + header->fieldByName("ID_RECEPCAO_PRODUTO").asString());
+            .setText(QStringLiteral("Recepção de Produtos - ") +
+                     header->fieldByName("ID_RECEPCAO_PRODUTO").asString());
         const bool withPlate = !header->fieldByName("PLACA_VEICULO").asString().isEmpty();
         report.component(QStringLiteral("ppLblPlacaVeiculo")).setVisible(withPlate);
         report.component(QStringLiteral("ppdbPlacaVeiculo")).setVisible(withPlate);
@@ -585,26 +600,32 @@ void TestLayouts::detail()
     report.band(QStringLiteral("ppGroupFooterBand")).beforePrint = [&] {
         ++footers;
         items->close();
-        items->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(header->fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
+        items->paramByName("ID_RECEPCAO_PRODUTO")
+            .setAsFloat(header->fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
         items->paramByName("CHAVE_MATERIA").setAsFloat(header->fieldByName("SEQUENCIAL_PRODUTO").asFloat());
         items->paramByName("PESO_AJUSTE").setAsFloat(kgPerBox);
         items->open();
     };
     report.band(QStringLiteral("ppSummaryBand")).beforePrint = [&] {
         totals->close();
-        totals->paramByName("ID_RECEPCAO_PRODUTO").setAsFloat(header->fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
+        totals->paramByName("ID_RECEPCAO_PRODUTO")
+            .setAsFloat(header->fieldByName("ID_RECEPCAO_PRODUTO").asFloat());
         totals->paramByName("PESO_AJUSTE").setAsFloat(kgPerBox);
         totals->open();
-        report.component(QStringLiteral("ppTotalCaixa")).setValue(totals->fieldByName("t_quantidade_caixa").asFloat());
-        report.component(QStringLiteral("ppTotalPeca")).setValue(totals->fieldByName("t_quantidade_peca").asFloat());
+        report.component(QStringLiteral("ppTotalCaixa"))
+            .setValue(totals->fieldByName("t_quantidade_caixa").asFloat());
+        report.component(QStringLiteral("ppTotalPeca"))
+            .setValue(totals->fieldByName("t_quantidade_peca").asFloat());
         report.component(QStringLiteral("ppTotalPeso")).setValue(totals->fieldByName("t_peso").asFloat());
-        report.component(QStringLiteral("ppMediaTotalPeso")).setValue(totals->fieldByName("m_caixa").asFloat());
+        report.component(QStringLiteral("ppMediaTotalPeso"))
+            .setValue(totals->fieldByName("m_caixa").asFloat());
     };
     int products = 0;
     for (header->first(); !header->eof(); header->next())
         ++products;
     ReportDocument document(report);
-    const QString file = output(QStringLiteral("ppReport-%1.pdf").arg(QTest::currentDataTag()[0] == 'a' ? receipt : -receipt));
+    const QString file =
+        output(QStringLiteral("ppReport-%1.pdf").arg(QTest::currentDataTag()[0] == 'a' ? receipt : -receipt));
     writePdf(document, file);
     const PdfText pdf = readPdf(file);
     const ReportTemplate &t = report.definition();
@@ -654,15 +675,19 @@ void TestLayouts::detail()
     QList<Figures> expected;
     double allBoxes = 0;
     for (header->first(); !header->eof(); header->next()) {
-        const QVariantMap key{{"R", double(receipt)}, {"P", header->fieldByName("SEQUENCIAL_PRODUTO").asFloat()}};
+        const QVariantMap key{{"R", double(receipt)},
+                              {"P", header->fieldByName("SEQUENCIAL_PRODUTO").asFloat()}};
         Figures f;
         QList<double> adjusted;
-        for (const QVariantList &b : rowsOf(m_raw,
+        for (const QVariantList &b : rowsOf(
+                 m_raw,
                  "select i.peso, i.quantidade, p.peso_liquido, (select sum(case a.tipo_ajuste when 'E' then "
                  "a.peso_ajuste else -a.peso_ajuste end) from velda_ven.ajuste_item_recepcao a where "
-                 "a.id_item_recepcao_produto = i.id_item_recepcao_produto) from velda_ven.item_recepcao_produto i, "
+                 "a.id_item_recepcao_produto = i.id_item_recepcao_produto) from "
+                 "velda_ven.item_recepcao_produto i, "
                  "velda_ven.produto p where p.sequencial_produto = i.sequencial_produto and "
-                 "i.id_recepcao_produto = :R and i.sequencial_produto = :P order by i.id_item_recepcao_produto",
+                 "i.id_recepcao_produto = :R and i.sequencial_produto = :P order by "
+                 "i.id_item_recepcao_produto",
                  key)) {
             const double weight = b[0].toDouble() - (kgPerBox + b[3].toDouble());
             const bool isBelow = weight < b[2].toDouble() - 1e-9; // equal to the net weight counts above
@@ -711,7 +736,8 @@ void TestLayouts::detail()
         QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc25")), format::FloatToStr(f.boxes));
         QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc26")), format::FloatToStr(f.pieces));
         QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc27")), format::FormatFloat(W, f.weight));
-        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc28")), format::FormatFloat(W, f.weight / f.boxes));
+        QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc28")),
+                 format::FormatFloat(W, f.weight / f.boxes));
         QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc29")), format::FloatToStr(f.above));
         QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc31")), format::FormatFloat(W, f.aboveWeight));
         QCOMPARE(valueAt(page, top, QStringLiteral("ppDBCalc30")), format::FloatToStr(f.below));
@@ -756,7 +782,8 @@ void TestLayouts::detail()
     QCOMPARE(total(QStringLiteral("ppTotalCaixa")), format::FormatFloat(QStringLiteral("0,;-0,"), allBoxes));
     QCOMPARE(total(QStringLiteral("ppTotalPeca")), format::FormatFloat(QStringLiteral("0,;-0,"), pieces));
     QCOMPARE(total(QStringLiteral("ppTotalPeso")), format::FormatFloat(W, weight));
-    QCOMPARE(total(QStringLiteral("ppMediaTotalPeso")), format::FormatFloat(W, allBoxes ? weight / allBoxes : 0));
+    QCOMPARE(total(QStringLiteral("ppMediaTotalPeso")),
+             format::FormatFloat(W, allBoxes ? weight / allBoxes : 0));
 }
 
 QTEST_MAIN(TestLayouts)
