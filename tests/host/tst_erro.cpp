@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -104,6 +105,7 @@ private slots:
     void init();
 
     void dialogLayout();
+    void contextMenuOfTheTextBox();
     void ordinaryErrorShowsTheDatabaseTranslation_data();
     void ordinaryErrorShowsTheDatabaseTranslation();
     void twoErrorsInARowReplaceTextAndTechnicalMessage();
@@ -211,6 +213,19 @@ void tst_Erro::dialogLayout()
     for (QWidget *child : F_Erro->findChildren<QWidget *>())
         if (child != F_Erro->Memo1 && child->parentWidget() == F_Erro)
             QCOMPARE(child->focusPolicy() == Qt::NoFocus || !child->isVisibleTo(F_Erro), true);
+}
+
+void tst_Erro::contextMenuOfTheTextBox()
+{
+    // A right click in the text box opens the dialog's menu at the pointer.
+    F_Erro->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F_Erro));
+    QWidget *area = F_Erro->Memo1->viewport();
+    QContextMenuEvent clique(QContextMenuEvent::Mouse, QPoint(10, 10), area->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(area, &clique);
+    QTRY_VERIFY(F_Erro->PopupMenu1->isVisible());
+    F_Erro->PopupMenu1->close();
+    F_Erro->hide();
 }
 
 void tst_Erro::ordinaryErrorShowsTheDatabaseTranslation_data()
