@@ -278,33 +278,35 @@ double Paginator::measureGroup(int level, double mmLimit)
     return sum;
 }
 
-void Paginator::reprintHeaders(Page &page, const Entry &next, double &mmY)
+BandOutput Paginator::layoutOnRow(Band &band, const State &row)
 {
-    const int open = openGroups(next.state.cursor);
-    bool any = false;
-    for (int l = 0; l < open; ++l)
-        any = any || m_main.groups[size_t(l)].def->reprintHeader;
-    if (!any)
-        return;
-    // The headers show the row of the band that continues here, not of the bands measured ahead.
+    // Bands around the body show the row (and totals) of the body band next to them, not of the
+    // bands measured ahead.
     const DataPipeline::Bookmark here = m_pipeline->bookmark();
     const std::vector<CalcState> calcs = m_state.calcs;
     if (!m_pipeline->isEmpty())
-        m_pipeline->gotoBookmark(next.state.bookmark);
-    m_state.calcs = next.state.calcs;
+        m_pipeline->gotoBookmark(row.bookmark);
+    m_state.calcs = row.calcs;
+    BandOutput out = m_layouter.layout(band, m_ctx);
+    if (!m_pipeline->isEmpty())
+        m_pipeline->gotoBookmark(here);
+    m_state.calcs = calcs;
+    return out;
+}
+
+void Paginator::reprintHeaders(Page &page, const State &next, double &mmY)
+{
+    const int open = openGroups(next.cursor);
     for (int l = 0; l < open; ++l) {
         const ReportPart::Group &g = m_main.groups[size_t(l)];
         if (!g.def->reprintHeader)
             continue;
-        BandOutput out = m_layouter.layout(*g.header, m_ctx);
+        BandOutput out = layoutOnRow(*g.header, next);
         if (out.printed) {
             place(page, out, 0, out.mmHeight, mmY);
             mmY += out.mmHeight;
         }
     }
-    if (!m_pipeline->isEmpty())
-        m_pipeline->gotoBookmark(here);
-    m_state.calcs = calcs;
 }
 
 void Paginator::place(Page &page, BandOutput &band, double mmFrom, double mmTo, double mmY)
@@ -348,9 +350,13 @@ bool Paginator::buildPage(Page &page, int index)
         advance(); // no rows: one blank page
         return false;
     }
+    // The page's first body band: laid out already when carried over or measured, else next to come
+    // (its event runs after the page header's).
+    const State start = m_queue.empty() ? snapshot() : m_queue.front().state;
+    State last = start; // the row of the last body band placed, for the page footer
     double y = s.mmMargins.top();
     if (m_main.header) {
-        BandOutput out = m_layouter.layout(*m_main.header, m_ctx);
+        BandOutput out = layoutOnRow(*m_main.header, start);
         if (out.printed) {
             place(page, out, 0, out.mmHeight, y);
             y += out.mmHeight;
@@ -363,8 +369,7 @@ bool Paginator::buildPage(Page &page, int index)
 
     // A page that continues groups shows their headers again where the template asks for it.
     if (index > 0)
-        if (const Entry *next = front())
-            reprintHeaders(page, *next, y);
+        reprintHeaders(page, start, y);
     const double bodyStart = y;
 
     bool more = true;
@@ -402,7 +407,12 @@ bool Paginator::buildPage(Page &page, int index)
         const double from = e->mmPlaced;
         const double rest = out.mmHeight - from;
         const double available = bodyBottom - y;
+        auto landed = [&] {
+            last.bookmark = e->state.bookmark;
+            last.calcs = e->state.calcs;
+        };
         if (rest <= available + epsilonMm) {
+            landed();
             noteOutline(*e, rest > epsilonMm, y);
             place(page, out, from, out.mmHeight, y);
             y += rest;
@@ -423,6 +433,7 @@ bool Paginator::buildPage(Page &page, int index)
             cut = from + std::max(available, 1.0);
         }
         noteOutline(*e, true, y);
+        landed();
         if (cut >= out.mmHeight - epsilonMm) {
             place(page, out, from, out.mmHeight, y);
             y += rest;
@@ -436,7 +447,7 @@ bool Paginator::buildPage(Page &page, int index)
     }
 
     if (m_main.footer) {
-        BandOutput out = m_layouter.layout(*m_main.footer, m_ctx);
+        BandOutput out = layoutOnRow(*m_main.footer, last);
         if (out.printed)
             place(page, out, 0, out.mmHeight, bodyBottom);
     }

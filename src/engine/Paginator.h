@@ -65,7 +65,8 @@ private:
     bool fetch();
     Entry *front();
     double measureGroup(int level, double mmLimit);
-    void reprintHeaders(Page &page, const Entry &next, double &mmY);
+    void reprintHeaders(Page &page, const State &next, double &mmY);
+    BandOutput layoutOnRow(Band &band, const State &row);
     void noteOutline(const Entry &entry, bool landed, double mmY);
     void finishOutline(int index);
     Band *bandFor(const Cursor &c) const;

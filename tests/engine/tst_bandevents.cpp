@@ -102,6 +102,10 @@ private slots:
         QCOMPARE(log.indexOf(QStringLiteral("bandGroupFooter 50")),
                  log.indexOf(QStringLiteral("bandDetail 50")) + 1);
         QCOMPARE(log.last(), QStringLiteral("bandFooter 110"));
+        // the page header and footer see the rows of the body bands beside them: page 2 starts with
+        // group B (row 31), page 1 ends with group A (row 30), not with the rows measured ahead
+        QVERIFY(log.contains(QStringLiteral("bandHeader 31")));
+        QVERIFY(log.contains(QStringLiteral("bandFooter 30")));
 
         // generating again runs them again, once
         calls.clear();
