@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -90,6 +91,10 @@ void startAutoClose(QApplication &app)
         return;
     auto *timer = new QTimer(&app);
     QObject::connect(timer, &QTimer::timeout, &app, [] {
+        // Not while a window is still being shown (its show handler may run the event loop): a dialog
+        // hidden before its exec() loop starts would wait for ever.
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible())
                 continue;
