@@ -16,7 +16,9 @@
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -43,6 +45,58 @@ template <class T> void freeSingleton(T *&global)
     delete object;
 }
 
+// Set by the process's exit handlers: from then on Qt's own globals may be gone, and what the library
+// still holds is left for the process's end.
+bool g_processEnding = false;
+
+void endLibraryLife();
+
+void onApplicationEnd()
+{
+    // The library's own QApplication is destroyed by the application object, which is already going.
+    if (Application::instance() && Application::instance()->ownsQApplication())
+        return;
+    endLibraryLife();
+}
+
+void onProcessEnd()
+{
+    g_processEnding = true;
+    // The one thing not left for the process's end: our Qt SQL connection, which Qt SQL would otherwise
+    // close while destroying its own globals, after the driver's. The host's handle stays open.
+    try {
+        if (DataModule_Library)
+            DataModule_Library->Database1->close();
+    } catch (...) {
+    }
+}
+
+// Frees what LibExit frees, then the windows the application object still owns (and the QApplication
+// the library made). Runs when the library is unloaded, or earlier when the host's QApplication is
+// destroyed first: a host need not call LibExit.
+void endLibraryLife()
+{
+    qRemovePostRoutine(onApplicationEnd);
+    LibExit();
+    Application::destroy();
+}
+
+// Once per life of the library in the process (each load is a new one).
+void watchForTheEnd()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    // Post routines run first thing in ~QApplication, while every window and Qt SQL still work.
+    qAddPostRoutine(onApplicationEnd);
+    // A process that exits runs its exit handlers in reverse order of registration and only then
+    // unloads its libraries. Qt SQL's connection list exists before our handler is registered, so it
+    // is destroyed after the handler has closed our connection and told the unload to touch nothing.
+    QSqlDatabase::contains(QString());
+    std::atexit(onProcessEnd);
+}
+
 template <class T> T *createOwnedWindow()
 {
     auto *window = new T();
@@ -59,6 +113,7 @@ void loadLibrary()
     if (g_state == State::Loaded)
         return;
     Application::create();
+    watchForTheEnd();
 
     F_PesquisaGlobal = createOwnedWindow<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = createOwnedWindow<TF_PesquisaGlobal2>();
@@ -169,11 +224,13 @@ __attribute__((constructor)) void onLibraryLoad()
     }
 }
 
-// Unloading destroys what the application object still owns: modeless report windows, and the
-// QApplication the library created for a host without one.
+// Unloading frees the singletons when the host did not call LibExit, then what the application object
+// still owns: modeless report windows, and the QApplication the library created for a host without one.
+// At the process's exit it frees nothing: Qt's own globals are gone by then.
 __attribute__((destructor)) void onLibraryUnload()
 {
-    Application::destroy();
+    if (!g_processEnding)
+        endLibraryLife();
 }
 
 } // namespace

@@ -4,8 +4,25 @@
 #include "erp/ErpDatabase.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+// What a cycle may leave resident, all 20 together: allocator caches, fonts, Qt's own lazy state. The
+// sanitizer's allocator keeps freed memory in quarantine for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long MemoryBoundKb = 64 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long MemoryBoundKb = 64 * 1024;
+#else
+constexpr long MemoryBoundKb = 3 * 1024;
+#endif
+#else
+constexpr long MemoryBoundKb = 3 * 1024;
+#endif
+} // namespace
 
 class tst_ErpHost : public QObject
 {
@@ -16,6 +33,7 @@ private slots:
     void opensAndClosesTheReportWindow_data();
     void opensAndClosesTheReportWindow();
     void clockSkewShowsTheWarningInstead();
+    void loadedAndUnloadedTwentyTimes();
     void firstRunCreatesTheDemoDatabase();
     void badPasswordEndsWithTheServerError();
     void badArguments();
@@ -91,6 +109,35 @@ void tst_ErpHost::clockSkewShowsTheWarningInstead()
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QVERIFY(result.out.contains(QStringLiteral("erp-host: window opened: Warning")));
     QVERIFY(!result.out.contains(QStringLiteral("EST11")));
+}
+
+// Each cycle runs the whole load sequence (a library left mapped would refuse the second DBSync) and
+// the whole finalisation; nothing that is left behind grows with the number of cycles.
+void tst_ErpHost::loadedAndUnloadedTwentyTimes()
+{
+    const int cycles = 20;
+    const Run result = run({QStringLiteral("--db"), m_db, QStringLiteral("--cycles"), QString::number(cycles)},
+                           [] {
+                               QProcessEnvironment fast;
+                               fast.insert(QStringLiteral("EST11_AUTOCLOSE_MS"), QStringLiteral("50"));
+                               return fast;
+                           }());
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(result.out.count(QStringLiteral("erp-host: window opened: EST11 - Divergências da Recepção Física")),
+             cycles);
+
+    static const QRegularExpression figures(
+        QStringLiteral("erp-host: cycle (\\d+) of \\d+: (\\d+) kB resident, (\\d+) open files"));
+    QList<QRegularExpressionMatch> lines;
+    for (auto it = figures.globalMatch(result.out); it.hasNext();)
+        lines.append(it.next());
+    QCOMPARE(lines.size(), cycles);
+    const long firstKb = lines.first().captured(2).toLong();
+    const long lastKb = lines.last().captured(2).toLong();
+    qInfo("after cycle 1: %ld kB, %s open files; after cycle %d: %ld kB, %s open files", firstKb,
+          qPrintable(lines.first().captured(3)), cycles, lastKb, qPrintable(lines.last().captured(3)));
+    QCOMPARE(lines.last().captured(3), lines.first().captured(3));
+    QVERIFY2(lastKb - firstKb < MemoryBoundKb, qPrintable(result.out));
 }
 
 void tst_ErpHost::firstRunCreatesTheDemoDatabase()

@@ -1,0 +1,83 @@
+// A host that ends its use of libest11.so in one of the ways a real host may, without LibExit:
+//   lifecycle_host MODE DATABASE
+// MODE:
+//   return         DBSync, a modeless report window open, then main returns (the QApplication goes first)
+//   exit           DBSync, a modeless report window open, then exit() with the QApplication alive
+//   unload         DBSync, a modeless report window open, dlclose, then main returns
+//   own-qt         no QApplication of the host: the library makes its own; DBSync, then main returns
+//   own-qt-unload  the same, with dlclose before main returns
+// Prints "lifecycle_host: DBSync done" once the library holds the connection; exit status 0 unless a
+// step fails (a crash ends it by a signal).
+
+#include "db/Session.h"
+#include "erp/ErpDatabase.h"
+#include "oralite/Driver.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using DBSyncFunction = void (*)(void *, void *, void *);
+using ReportFunction = void (*)(void *, unsigned char);
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "lifecycle_host: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3)
+        return fail("usage: lifecycle_host MODE DATABASE");
+    const QByteArray mode = argv[1];
+    const bool ownQt = mode.startsWith("own-qt");
+    std::unique_ptr<QApplication> app;
+    if (!ownQt)
+        app = std::make_unique<QApplication>(argc, argv);
+
+    oralite::registerDriver();
+    erp::registerRoutines();
+    db::Handle handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), QString::fromLocal8Bit(argv[2]),
+                                                           erp::demoUser(), erp::demoPassword());
+    if (!handle)
+        return fail("cannot open the database");
+
+    void *library = dlopen(EST11_BINARY_DIR "/bin/libest11.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return fail(dlerror());
+    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    auto report = reinterpret_cast<ReportFunction>(dlsym(library, "Ex_F_RDivergenciaRecepcaoFisicaPeso"));
+    if (!dbSync || !report)
+        return fail("libest11.so lacks its exports");
+    try {
+        dbSync(nullptr, handle, nullptr);
+        if (!ownQt)
+            report(nullptr, 0);
+    } catch (const std::exception &e) {
+        return fail(e.what());
+    }
+    std::printf("lifecycle_host: DBSync done\n");
+    std::fflush(stdout);
+
+    if (mode == "unload" || mode == "own-qt-unload")
+        dlclose(library);
+    else if (mode != "return" && mode != "own-qt" && mode != "exit")
+        return fail("unknown mode");
+    // The host closes its own connection, as it does after any use of the library; the library's
+    // adopted one is the library's business.
+    db::Session::defaultSession().close(handle);
+    if (mode == "exit")
+        std::exit(0);
+    return 0;
+}
