@@ -1,6 +1,7 @@
 #include "host/U_Datamodule_Library.h"
 
 #include "db/Database.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "format/FormatFloat.h"
 #include "framework/Application.h"
@@ -89,12 +90,29 @@ void TDataModule_Library::DataModuleCreate(QObject *)
 
 void TDataModule_Library::Database1AfterConnect(db::Database &Sender)
 {
+    try {
+        setUpSession(Sender);
+    } catch (...) {
+        // A session without its role, NLS settings or company must serve no query: the next one
+        // connects and sets up afresh (and fails the same way while the cause remains).
+        Sender.close();
+        throw;
+    }
+}
+
+void TDataModule_Library::setUpSession(db::Database &Sender)
+{
     // The role password is sent as part of the statement (SET ROLE takes no bind variables), so it
-    // must be a plain word; it never appears in an error text.
+    // must be a plain word; it never appears in an error text. Refused here as the server refuses a
+    // bad role password.
     static const QRegularExpression plainWord(QStringLiteral("^[A-Z0-9]+$"));
+    if (m_rolePassword.isEmpty())
+        throw db::DatabaseError(QStringLiteral("ORA-01979: ") +
+                                tr("A senha do papel VELDA_USER não está configurada (EST11_ROLE_PASSWORD)."));
     if (!plainWord.match(m_rolePassword).hasMatch())
-        throw std::runtime_error("The role password setting EST11_ROLE_PASSWORD is missing or is not made of "
-                                 "capital letters and digits.");
+        throw db::DatabaseError(
+            QStringLiteral("ORA-01979: ") +
+            tr("A senha do papel VELDA_USER (EST11_ROLE_PASSWORD) deve ter apenas letras maiúsculas e dígitos."));
 
     db::Query query(nullptr, QStringLiteral("Data_Base"));
     query.setSql({QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ") + m_rolePassword});

@@ -38,7 +38,9 @@ public:
     /// executable. Throws when the file is there but cannot be read.
     void DataModuleCreate(QObject *Sender);
     /// Session set-up run whenever Database1 connects by itself: the application role, the NLS
-    /// settings and the company of "DEFAULT COMPANY" (1 when missing or not a number).
+    /// settings and the company of "DEFAULT COMPANY" (1 when missing or not a number). When a step
+    /// fails the connection is closed again and the error (a db::DatabaseError, in the session's
+    /// language when it is the library's own refusal of the role password) reaches the caller.
     void Database1AfterConnect(db::Database &Sender);
     /// Makes a company the current one of the database session.
     void SetEmpresa(double codigo_empresa);
@@ -53,6 +55,8 @@ public:
     Localizer *cxLocalizer = nullptr;
 
 private:
+    void setUpSession(db::Database &Sender);
+
     QString m_rolePassword;
 };
 

@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
@@ -57,11 +59,14 @@ private slots:
     void dbSyncInstallsErrorDialog();
     void sessionSetUpWhenConnectingByItself_data();
     void sessionSetUpWhenConnectingByItself();
+    void failedSetUpStaysFailed_data();
+    void failedSetUpStaysFailed();
     void clockGate_data();
     void clockGate();
     void modelessSkipsTheClockGate();
     void serverTimeFailureReachesTheCaller();
-    void libExitTwice(); // last: it frees the singletons
+    void libExitTwice(); // frees the singletons
+    void singletonsCreatedAndFreedInOrder(); // loads again, and frees again
 
 private:
     QList<QWidget *> reportWindows() const;
@@ -234,14 +239,31 @@ void tst_Library::dbSyncInstallsErrorDialog()
     QVERIFY(Application::instance()->hasMainWindow());
     QVERIFY(Application::instance()->hasOnException());
 
-    // An error escaping a handler reaches the error dialog; the silent abort does not.
+    // An error escaping a handler reaches the error dialog (shown modally, or through the message
+    // helper); the silent abort does not.
+    int dialogShown = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&dialogShown] {
+        if (F_Erro && QApplication::activeModalWidget() == F_Erro) {
+            ++dialogShown;
+            F_Erro->close();
+        }
+    });
+    watcher.start(10);
     QObject sender;
     Application::guard(&sender, [] { Abort(); });
+    QCoreApplication::processEvents();
     QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(dialogShown, 0);
     Application::guard(
         &sender, [] { throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist")); });
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes.first().text, QStringLiteral("ORA-00942: table or view does not exist"));
+    if (dialogShown == 0) {
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().text, QStringLiteral("ORA-00942: table or view does not exist"));
+    } else {
+        QCOMPARE(dialogShown, 1);
+        QVERIFY(m_boxes.isEmpty());
+    }
 }
 
 void tst_Library::sessionSetUpWhenConnectingByItself_data()
@@ -262,9 +284,12 @@ void tst_Library::sessionSetUpWhenConnectingByItself()
     oralite::RoutineCatalog &catalog = oralite::RoutineCatalog::instance();
     const oralite::Procedure original = *catalog.procedure(QStringLiteral("VELDA.SET_NLS_PARAMETERS"));
     int nlsCalls = 0;
+    bool roleBeforeNls = false;
     oralite::Procedure counting = original;
-    counting.call = [&nlsCalls, original](oralite::CallContext &context, const QVariantList &args) {
+    counting.call = [&nlsCalls, &roleBeforeNls, original](oralite::CallContext &context,
+                                                          const QVariantList &args) {
         ++nlsCalls;
+        roleBeforeNls = context.session.enabledRoles.contains(erp::roleName());
         original.call(context, args);
     };
     catalog.add(counting);
@@ -284,6 +309,7 @@ void tst_Library::sessionSetUpWhenConnectingByItself()
     QVERIFY(database->connected());
     QVERIFY(!database->adopted());
     QCOMPARE(nlsCalls, 1);
+    QVERIFY(roleBeforeNls); // the role is enabled before the NLS set-up
     const oralite::SessionState *state = oralite::sessionState(database->handle());
     QVERIFY(state);
     QVERIFY(state->enabledRoles.contains(erp::roleName()));
@@ -292,6 +318,63 @@ void tst_Library::sessionSetUpWhenConnectingByItself()
     EmpresaAtual();
     QCOMPARE(nlsCalls, 1);
     database->close();
+}
+
+void tst_Library::failedSetUpStaysFailed_data()
+{
+    QTest::addColumn<QString>("rolePassword");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no role password") << QString() << 1
+                                      << QStringLiteral("ORA-01979: A senha do papel VELDA_USER não está "
+                                                        "configurada (EST11_ROLE_PASSWORD).");
+    QTest::newRow("no role password, Spanish session")
+        << QString() << 2
+        << QStringLiteral("ORA-01979: La contraseña del rol VELDA_USER no está configurada (EST11_ROLE_PASSWORD).");
+    QTest::newRow("small letters, English session")
+        << QStringLiteral("velda2026") << 3
+        << QStringLiteral("ORA-01979: The password of the role VELDA_USER (EST11_ROLE_PASSWORD) must be made "
+                          "of capital letters and digits only.");
+    QTest::newRow("small letters")
+        << QStringLiteral("velda2026") << 1
+        << QStringLiteral("ORA-01979: A senha do papel VELDA_USER (EST11_ROLE_PASSWORD) deve ter apenas "
+                          "letras maiúsculas e dígitos.");
+    QTest::newRow("wrong password: the server refuses it")
+        << QStringLiteral("WRONG2026") << 1
+        << QStringLiteral("ORA-01979: missing or invalid password for role 'VELDA_USER'");
+}
+
+void tst_Library::failedSetUpStaysFailed()
+{
+    QFETCH(QString, rolePassword);
+    QFETCH(int, language);
+    QFETCH(QString, expected);
+    db::Database *database = DataModule_Library->Database1;
+    database->close();
+    database->setParams(m_erp->logonParams());
+    DataModule_Library->setRolePassword(rolePassword);
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+
+    // The first call fails in the set-up; so does the second, instead of finding a half set-up session.
+    for (int call = 1; call <= 2; ++call) {
+        QString message;
+        try {
+            Ex_F_RDivergenciaRecepcaoFisicaPeso(nullptr, 1);
+        } catch (const db::DatabaseError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, expected);
+        QVERIFY(!message.contains(rolePassword) || rolePassword.isEmpty());
+        QVERIFY(!database->connected()); // closed again: the next query connects afresh
+        for (QWidget *window : reportWindows())
+            QVERIFY(!window->isVisible());
+    }
+    QVERIFY(m_boxes.isEmpty());
+
+    qDeleteAll(reportWindows());
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
+    DataModule_Library->setRolePassword(erp::rolePassword());
+    DBSync(nullptr, m_erp->handle(), nullptr);
 }
 
 void tst_Library::clockGate_data()
@@ -319,15 +402,18 @@ void tst_Library::clockGate()
 
     QString shownCaption;
     bool wasModal = false;
-    QTimer::singleShot(0, this, [&] {
+    // Polled: creating the window already runs the event loop once.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
         if (QWidget *window = QApplication::activeModalWidget()) {
             shownCaption = window->windowTitle();
             wasModal = qobject_cast<TF_RDivergenciaRecepcaoFisicaPeso *>(window) != nullptr;
             window->close();
         }
     });
+    closer.start(10);
     Ex_F_RDivergenciaRecepcaoFisicaPeso(nullptr, 1);
-    QCoreApplication::processEvents(); // let the timer run when no window was shown
+    closer.stop();
 
     if (opens) {
         QVERIFY(wasModal);
@@ -391,6 +477,48 @@ void tst_Library::libExitTwice()
     LibExit();
     QVERIFY(!F_Erro && !DataModule_Library);
     QVERIFY_THROWS_EXCEPTION(std::logic_error, DBSync(nullptr, m_erp->handle(), nullptr));
+}
+
+// Qt's object hooks (the ones debugging tools use): every QObject reports its construction here.
+extern quintptr qtHookData[];
+
+namespace {
+enum { HookDataSize = 1, HookQtVersion = 2, HookAddQObject = 3 };
+QList<QObject *> *g_constructed = nullptr;
+void recordConstruction(QObject *object)
+{
+    if (g_constructed)
+        g_constructed->append(object);
+}
+} // namespace
+
+void tst_Library::singletonsCreatedAndFreedInOrder()
+{
+    QVERIFY(qtHookData[HookDataSize] > HookAddQObject);
+    QCOMPARE(qtHookData[HookQtVersion], quintptr(QT_VERSION));
+    QList<QObject *> constructed;
+    g_constructed = &constructed;
+    const quintptr previousHook = qtHookData[HookAddQObject];
+    qtHookData[HookAddQObject] = reinterpret_cast<quintptr>(&recordConstruction);
+    est11::loadLibrary();
+    qtHookData[HookAddQObject] = previousHook;
+    g_constructed = nullptr;
+
+    const QList<QObject *> singletons = {F_PesquisaGlobal,        F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                         F_PesquisaGlobal5Report, F_Erro,            DataModule_Library};
+    QList<qsizetype> createdAt;
+    for (QObject *singleton : singletons) {
+        QVERIFY(singleton);
+        createdAt.append(constructed.indexOf(singleton));
+        QVERIFY(createdAt.last() >= 0);
+    }
+    QVERIFY(std::is_sorted(createdAt.cbegin(), createdAt.cend()));
+
+    QList<int> freed;
+    for (int order = 0; order < singletons.size(); ++order)
+        connect(singletons.at(order), &QObject::destroyed, this, [&freed, order] { freed.append(order); });
+    LibExit();
+    QCOMPARE(freed, (QList<int>{0, 1, 2, 3, 4, 5}));
 }
 
 QTEST_MAIN(tst_Library)

@@ -44,12 +44,18 @@ void tst_VELDA::initTestCase()
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(logo.save(&buffer, "BMP"));
+    // The same picture as a real PNG: a readable image, but not a Windows bitmap.
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(logo.save(&pngBuffer, "PNG"));
 
     const QString insert = QStringLiteral(
         "insert into VELDA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) values (:P1, :P2, :P3)");
     m_erp->exec(insert, {901, QStringLiteral("indústria de pesos água ltda"), QVariant()});
     m_erp->exec(insert, {902, QStringLiteral("Com Logotipo"), bmp});
     m_erp->exec(insert, {903, QStringLiteral("Logotipo GIF"), QByteArray("GIF89a: not a Windows bitmap")});
+    m_erp->exec(insert, {904, QStringLiteral("Logotipo PNG"), png});
 
     DBSync(nullptr, m_erp->handle(), nullptr);
 }
@@ -113,6 +119,7 @@ void tst_VELDA::logotipoEmpresa_data()
     QTest::newRow("null logo") << QVariant(901) << false;
     QTest::newRow("no company row") << QVariant(4242) << false;
     QTest::newRow("bytes that are not a bitmap") << QVariant(903) << false;
+    QTest::newRow("a real PNG picture") << QVariant(904) << false;
     QTest::newRow("no current company") << QVariant() << false;
 }
 
