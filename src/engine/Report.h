@@ -77,14 +77,15 @@ public:
 
     /// The band's before-print event. Contract: it runs exactly once for each band as it is printed,
     /// in print order, with the pipelines on the band's row, whatever the engine does to count pages,
-    /// measure keep-together groups or show pages again (a page header or footer: once per page; a
-    /// group header repeated on a continuation page: once more there; a band broken across pages:
-    /// once). A band it hides is not printed (the event has still run once). What the event sets is
-    /// laid out at once and kept, so it may re-open queries, count or add up. Two limits: a group
-    /// measured for keep-together has its bands laid out (events run) before the bands above it are
-    /// placed, and a repeated header of a group longer than a page runs after the bands measured
-    /// ahead of it; the order among the group's own bands is always kept. Generating the report
-    /// again runs the events again.
+    /// measure keep-together groups or show pages again: a page header or footer once per page (on
+    /// the row of the first, respectively last, body band of its page); a group header repeated on a
+    /// continuation page once more there (on the row of the band it continues); a band broken across
+    /// pages once. A band the event hides is not printed (the event has still run once). What the
+    /// event sets is laid out at once and kept, so it may re-open queries, count or add up.
+    /// One exception to the order: a group measured for keep-together has its bands laid out (their
+    /// events run) before it is placed, so when it moves to the next page those events come before
+    /// the events of that page's header and repeated headers. Generating the report again runs every
+    /// event again.
     std::function<void()> beforePrint;
 
 private:
