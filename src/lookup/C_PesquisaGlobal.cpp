@@ -11,6 +11,8 @@
 #include "lookup/LookupWidgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,13 +40,12 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 void TF_PesquisaGlobal::buildForm()
 {
-    setWindowTitle(tr("Pesquisa "));
     resize(426, 336);
 
     Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(tr("&OK"), Panel_ToolBar);
+    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
     B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_Cancela = lookup::toolButton(tr("&Cancela"), Panel_ToolBar);
+    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
     auto *toolBar = new QHBoxLayout(Panel_ToolBar);
     toolBar->setContentsMargins(4, 2, 4, 2);
@@ -54,17 +55,17 @@ void TF_PesquisaGlobal::buildForm()
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label1 = new QLabel(tr("Modo de Pesquisa:"), Panel1);
-    RadioButton1 = new QRadioButton(tr("Conteúdo"), Panel1);
+    Label1 = new QLabel(QString(), Panel1);
+    RadioButton1 = new QRadioButton(QString(), Panel1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(tr("Iniciado por"), Panel1);
+    RadioButton2 = new QRadioButton(QString(), Panel1);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton3 = new QRadioButton(tr("Finalizado por"), Panel1);
+    RadioButton3 = new QRadioButton(QString(), Panel1);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = lookup::toolButton(tr("&Pesquisar"), Panel1);
+    B_Pesquisa = lookup::toolButton(QString(), Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     auto *panelLayout = new QVBoxLayout(Panel1);
@@ -105,18 +106,18 @@ void TF_PesquisaGlobal::buildForm()
     layout->addWidget(DBGrid1, 1);
 
     PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(tr("&Pesquisar"));
+    Pesquisar1 = PopupMenu1->addAction(QString());
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(tr("OK"));
+    OK1 = PopupMenu1->addAction(QString());
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(tr("Cancela"));
+    Cancela1 = PopupMenu1->addAction(QString());
     Cancela1->setObjectName(QStringLiteral("Cancela1"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
-    Pesquisar2 = PopupMenu2->addAction(tr("&Localizar"));
+    Pesquisar2 = PopupMenu2->addAction(QString());
     Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
     Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
     for (QAction *action : {Pesquisar1, OK1, Cancela1, Pesquisar2})
@@ -141,7 +142,31 @@ void TF_PesquisaGlobal::buildForm()
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             Application::guarded(this, [this](int column) { DBGrid1TitleClick(column); }));
 
+    retranslateUi();
     lookup::installKeyFilter(this, this);
+}
+
+void TF_PesquisaGlobal::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
+    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
+    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    Label1->setText(QCoreApplication::translate("Lookup", "Modo de Pesquisa:"));
+    RadioButton1->setText(QCoreApplication::translate("Lookup", "Conteúdo"));
+    RadioButton2->setText(QCoreApplication::translate("Lookup", "Iniciado por"));
+    RadioButton3->setText(QCoreApplication::translate("Lookup", "Finalizado por"));
+    B_Pesquisa->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
+    Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
+    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
+    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
+    Pesquisar2->setText(QCoreApplication::translate("Lookup", "&Localizar"));
+}
+
+void TF_PesquisaGlobal::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 QVariant TF_PesquisaGlobal::Open()
@@ -269,7 +294,7 @@ void TF_PesquisaGlobal::OrdenarPorColuna(int column)
         Query->close();
         Query->open();
     } catch (const std::exception &) {
-        Messages::error(tr("Erro no filtro!"));
+        Messages::error(QCoreApplication::translate("Lookup", "Erro no filtro!"));
         Query->setSql(previous);
         restoreParams();
         Query->close();

@@ -81,10 +81,13 @@ protected:
     virtual void DBGrid1TitleClick(int column);
 
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
+    /// Texts in the active language; again on every language change.
+    void retranslateUi();
     void setWordSearchParam();
     /// Sorts by a column, rewriting the whole statement; "Erro no filtro!" and the old statement back
     /// when the new one fails.

@@ -9,6 +9,8 @@
 #include "lookup/LookupWidgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,13 +38,12 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 
 void TF_PesquisaGlobal2::buildForm()
 {
-    setWindowTitle(tr("Pesquisa "));
     resize(705, 440);
 
     Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(tr("&OK"), Panel_ToolBar);
+    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
     B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_Cancela = lookup::toolButton(tr("&Cancela"), Panel_ToolBar);
+    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
     auto *toolBar = new QHBoxLayout(Panel_ToolBar);
     toolBar->setContentsMargins(4, 2, 4, 2);
@@ -59,15 +60,15 @@ void TF_PesquisaGlobal2::buildForm()
     ComboBox2->addItems(lookup::operatorsContendoFirst());
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = lookup::toolButton(tr("&Pesquisar"), Panel1);
+    B_Pesquisa = lookup::toolButton(QString(), Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    RadioMaiuscula = new QRadioButton(tr("&Maiúsculas"), Panel1);
+    RadioMaiuscula = new QRadioButton(QString(), Panel1);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(tr("Mi&núsculas"), Panel1);
+    RadioMinuscula = new QRadioButton(QString(), Panel1);
     RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(tr("&Idêntico"), Panel1);
+    RadioIdentico = new QRadioButton(QString(), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(4, 2, 4, 2);
@@ -108,18 +109,18 @@ void TF_PesquisaGlobal2::buildForm()
     layout->addWidget(DBGrid1, 1);
 
     PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(tr("&Pesquisar"));
+    Pesquisar1 = PopupMenu1->addAction(QString());
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(tr("OK"));
+    OK1 = PopupMenu1->addAction(QString());
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(tr("Cancela"));
+    Cancela1 = PopupMenu1->addAction(QString());
     Cancela1->setObjectName(QStringLiteral("Cancela1"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
-    Localizar1 = PopupMenu2->addAction(tr("&Localizar"));
+    Localizar1 = PopupMenu2->addAction(QString());
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
     for (QAction *action : {Pesquisar1, OK1, Cancela1, Localizar1})
@@ -146,7 +147,30 @@ void TF_PesquisaGlobal2::buildForm()
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             Application::guarded(this, [this](int column) { DBGrid1TitleClick(column); }));
 
+    retranslateUi();
     lookup::installKeyFilter(this, this);
+}
+
+void TF_PesquisaGlobal2::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
+    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
+    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    B_Pesquisa->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
+    RadioMaiuscula->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
+    RadioMinuscula->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
+    RadioIdentico->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+    Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
+    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
+    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
+    Localizar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
+}
+
+void TF_PesquisaGlobal2::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,

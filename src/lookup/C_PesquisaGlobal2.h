@@ -76,10 +76,13 @@ protected:
     virtual void DBGrid1TitleClick(int column);
 
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
+    /// Texts in the active language; again on every language change.
+    void retranslateUi();
 
     db::DatasetModel *m_model = nullptr;
 };

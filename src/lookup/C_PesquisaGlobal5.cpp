@@ -9,6 +9,8 @@
 #include "lookup/LookupWidgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,11 +37,10 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 
 void TF_PesquisaGlobal5::buildForm()
 {
-    setWindowTitle(tr("Pesquisa "));
     resize(540, 438);
 
     Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(tr("&OK"), Panel_ToolBar);
+    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
     B_OK->setObjectName(QStringLiteral("B_OK"));
     QFont bold = B_OK->font();
     bold.setBold(true);
@@ -47,9 +48,9 @@ void TF_PesquisaGlobal5::buildForm()
     QPalette navy = B_OK->palette();
     navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     B_OK->setPalette(navy);
-    B_Cancela = lookup::toolButton(tr("&Cancela"), Panel_ToolBar);
+    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    B_Localiza = lookup::toolButton(tr("&Localizar"), Panel_ToolBar);
+    B_Localiza = lookup::toolButton(QString(), Panel_ToolBar);
     B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
     B_Localiza->setEnabled(false);
     auto *toolBar = new QHBoxLayout(Panel_ToolBar);
@@ -69,12 +70,12 @@ void TF_PesquisaGlobal5::buildForm()
     ComboBox2->addItems(lookup::operatorsIniciadoFirst());
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RadioMaiuscula = new QRadioButton(tr("&Maiúsculas"), Panel1);
+    RadioMaiuscula = new QRadioButton(QString(), Panel1);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(tr("Mi&núsculas"), Panel1);
+    RadioMinuscula = new QRadioButton(QString(), Panel1);
     RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(tr("&Idêntico"), Panel1);
+    RadioIdentico = new QRadioButton(QString(), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(4, 2, 4, 2);
@@ -112,19 +113,19 @@ void TF_PesquisaGlobal5::buildForm()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(tr("&Localizar"));
+    Pesquisar1 = PopupMenu1->addAction(QString());
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(tr("OK"));
+    OK1 = PopupMenu1->addAction(QString());
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(tr("Cancela"));
+    Cancela1 = PopupMenu1->addAction(QString());
     Cancela1->setObjectName(QStringLiteral("Cancela1"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(tr("Localizar"));
+    Localizar1 = PopupMenu2->addAction(QString());
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
     // The shortcuts are shown in the menus; the keys themselves are routed by eventFilter(), so that
@@ -157,7 +158,30 @@ void TF_PesquisaGlobal5::buildForm()
             Application::guarded(this, [this](int column) { DBGrid1TitleClick(column); }));
     Query->setAfterOpen([this](db::Query &) { QueryAfterOpen(); });
 
+    retranslateUi();
     lookup::installKeyFilter(this, this);
+}
+
+void TF_PesquisaGlobal5::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
+    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
+    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    B_Localiza->setText(QCoreApplication::translate("Lookup", "&Localizar"));
+    RadioMaiuscula->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
+    RadioMinuscula->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
+    RadioIdentico->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+    Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
+    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
+    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
+    Localizar1->setText(QCoreApplication::translate("Lookup", "Localizar"));
+}
+
+void TF_PesquisaGlobal5::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,

@@ -94,10 +94,13 @@ protected:
     virtual void QueryAfterOpen();
 
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
+    /// Texts in the active language; again on every language change.
+    void retranslateUi();
     /// Opens the query with the grid sized to its columns.
     void openQuery();
 

@@ -11,6 +11,8 @@
 #include "lookup/MarkModel.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -51,11 +53,10 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::buildForm()
 {
-    setWindowTitle(tr("Pesquisa "));
     resize(526, 380);
 
     Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(tr("&OK"), Panel_ToolBar);
+    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
     B_OK->setObjectName(QStringLiteral("B_OK"));
     QFont bold = B_OK->font();
     bold.setBold(true);
@@ -63,9 +64,9 @@ void TF_PesquisaGlobal5Report::buildForm()
     QPalette navy = B_OK->palette();
     navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     B_OK->setPalette(navy);
-    B_Cancela = lookup::toolButton(tr("&Cancela"), Panel_ToolBar);
+    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    B_Localiza = lookup::toolButton(tr("&Localizar"), Panel_ToolBar);
+    B_Localiza = lookup::toolButton(QString(), Panel_ToolBar);
     B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
     B_Localiza->setEnabled(false);
     auto *toolBar = new QHBoxLayout(Panel_ToolBar);
@@ -85,12 +86,12 @@ void TF_PesquisaGlobal5Report::buildForm()
     ComboBox2->addItems(lookup::operatorsIniciadoFirst());
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RadioMaiuscula = new QRadioButton(tr("&Maiúsculas"), Panel1);
+    RadioMaiuscula = new QRadioButton(QString(), Panel1);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(tr("Mi&núsculas"), Panel1);
+    RadioMinuscula = new QRadioButton(QString(), Panel1);
     RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(tr("&Idêntico"), Panel1);
+    RadioIdentico = new QRadioButton(QString(), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(4, 2, 4, 2);
@@ -109,10 +110,10 @@ void TF_PesquisaGlobal5Report::buildForm()
 
     pnlAtivo = new QFrame(this);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
-    chkAtivos = new QCheckBox(tr("Ativos"), pnlAtivo);
+    chkAtivos = new QCheckBox(QString(), pnlAtivo);
     chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
     chkAtivos->setChecked(true);
-    chkInativos = new QCheckBox(tr("Inativos"), pnlAtivo);
+    chkInativos = new QCheckBox(QString(), pnlAtivo);
     chkInativos->setObjectName(QStringLiteral("chkInativos"));
     auto *ativoLayout = new QHBoxLayout(pnlAtivo);
     ativoLayout->setContentsMargins(4, 0, 4, 2);
@@ -149,17 +150,16 @@ void TF_PesquisaGlobal5Report::buildForm()
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     pnlMultiplasSelecao->setFixedHeight(25);
-    const auto markButton = [this](const char *name, QStyle::StandardPixmap picture, const QString &hint) {
+    const auto markButton = [this](const char *name, QStyle::StandardPixmap picture) {
         auto *button = lookup::toolButton(QString(), pnlMultiplasSelecao);
         button->setObjectName(QLatin1String(name));
         button->setIcon(style()->standardIcon(picture));
-        button->setToolTip(hint);
         button->setFixedSize(23, 23);
         return button;
     };
-    b_SelecionarTodos = markButton("b_SelecionarTodos", QStyle::SP_DialogApplyButton, tr("Selecionar Todos"));
-    b_DesmarcarTodos = markButton("b_DesmarcarTodos", QStyle::SP_DialogDiscardButton, tr("Desmarcar Todos"));
-    b_InverterSelecao = markButton("b_InverterSelecao", QStyle::SP_BrowserReload, tr("Inverter Seleção"));
+    b_SelecionarTodos = markButton("b_SelecionarTodos", QStyle::SP_DialogApplyButton);
+    b_DesmarcarTodos = markButton("b_DesmarcarTodos", QStyle::SP_DialogDiscardButton);
+    b_InverterSelecao = markButton("b_InverterSelecao", QStyle::SP_BrowserReload);
     auto *markLayout = new QHBoxLayout(pnlMultiplasSelecao);
     markLayout->setContentsMargins(2, 1, 2, 1);
     markLayout->setSpacing(2);
@@ -179,19 +179,19 @@ void TF_PesquisaGlobal5Report::buildForm()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(tr("&Localizar"));
+    Pesquisar1 = PopupMenu1->addAction(QString());
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(tr("OK"));
+    OK1 = PopupMenu1->addAction(QString());
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(tr("Cancela"));
+    Cancela1 = PopupMenu1->addAction(QString());
     Cancela1->setObjectName(QStringLiteral("Cancela1"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(tr("Localizar"));
+    Localizar1 = PopupMenu2->addAction(QString());
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
     // Shown in the menus; the keys themselves are routed by eventFilter().
@@ -214,13 +214,13 @@ void TF_PesquisaGlobal5Report::buildForm()
         if (column < 0)
             return;
         QMenu menu;
-        QAction *filter = menu.addAction(tr("Filtrar..."));
-        QAction *clear = menu.addAction(tr("Remover filtro"));
+        QAction *filter = menu.addAction(QCoreApplication::translate("Lookup", "Filtrar..."));
+        QAction *clear = menu.addAction(QCoreApplication::translate("Lookup", "Remover filtro"));
         clear->setEnabled(!m_view->filterRegularExpression().pattern().isEmpty());
         QAction *chosen = menu.exec(titles->mapToGlobal(pos));
         if (chosen == filter) {
             bool ok = false;
-            const QString text = QInputDialog::getText(this, tr("Filtrar"),
+            const QString text = QInputDialog::getText(this, QCoreApplication::translate("Lookup", "Filtrar"),
                                                        m_model->headerData(column, Qt::Horizontal).toString(),
                                                        QLineEdit::Normal, QString(), &ok);
             if (ok)
@@ -272,7 +272,35 @@ void TF_PesquisaGlobal5Report::buildForm()
         }
     });
 
+    retranslateUi();
     lookup::installKeyFilter(this, this);
+}
+
+void TF_PesquisaGlobal5Report::retranslateUi()
+{
+    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
+    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
+    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    B_Localiza->setText(QCoreApplication::translate("Lookup", "&Localizar"));
+    RadioMaiuscula->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
+    RadioMinuscula->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
+    RadioIdentico->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+    chkAtivos->setText(QCoreApplication::translate("Lookup", "Ativos"));
+    chkInativos->setText(QCoreApplication::translate("Lookup", "Inativos"));
+    b_SelecionarTodos->setToolTip(QCoreApplication::translate("Lookup", "Selecionar Todos"));
+    b_DesmarcarTodos->setToolTip(QCoreApplication::translate("Lookup", "Desmarcar Todos"));
+    b_InverterSelecao->setToolTip(QCoreApplication::translate("Lookup", "Inverter Seleção"));
+    Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
+    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
+    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
+    Localizar1->setText(QCoreApplication::translate("Lookup", "Localizar"));
+}
+
+void TF_PesquisaGlobal5Report::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 void TF_PesquisaGlobal5Report::LimparParametros()
@@ -315,7 +343,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         QStringList entries = Query->fieldNames();
         if (entries.size() > (m_multi ? GridColumns : GridColumns - 1))
             throw std::runtime_error(
-                tr("A pesquisa tem %1 colunas; a grade mostra no máximo nove colunas de dados.")
+                QCoreApplication::translate(
+                    "Lookup", "A pesquisa tem %1 colunas; a grade mostra no máximo nove colunas de dados.")
                     .arg(entries.size())
                     .toStdString());
         int selColumn = -1;
@@ -460,7 +489,8 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
 {
     const bool ativo = !pnlAtivo->isHidden();
     if (ativo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        Messages::information(tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        Messages::information(
+            QCoreApplication::translate("Lookup", "Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         return;
     }
     {

@@ -127,11 +127,14 @@ protected:
     virtual void cxGrid1DBTableView1DblClick();
 
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
+    /// Texts in the active language; again on every language change.
+    void retranslateUi();
     /// The base statement: the caller's SELECT inside "SELECT T.*  FROM (" ... ") T " and the markers.
     void MontarSql(bool run);
     void LimparParametros();
