@@ -82,10 +82,10 @@ public:
     /// continuation page once more there (on the row of the band it continues); a band broken across
     /// pages once. A band the event hides is not printed (the event has still run once). What the
     /// event sets is laid out at once and kept, so it may re-open queries, count or add up.
-    /// One exception to the order: a group measured for keep-together has its bands laid out (their
-    /// events run) before it is placed, so when it moves to the next page those events come before
-    /// the events of that page's header and repeated headers. Generating the report again runs every
-    /// event again.
+    /// One exception to the order: a band is laid out (its event runs) before it is placed, and a
+    /// group measured for keep-together has all its bands laid out before the first is placed; a
+    /// band or group that then moves to the next page has had its events run before the events of
+    /// that page's header and repeated headers. Generating the report again runs every event again.
     std::function<void()> beforePrint;
 
 private:
