@@ -30,6 +30,7 @@ struct Cursor
     sqlite3_vtab_cursor base;
     QList<QVariantList> rows;
     QVariantList args;
+    bool filtered = false; // rows hold the function's result for args
     qsizetype position = 0;
 };
 
@@ -115,10 +116,17 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
 {
     auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
     auto *table = reinterpret_cast<Table *>(cursorBase->pVtab);
-    cursor->args.clear();
+    QVariantList args;
     for (int i = 0; i < argCount; ++i)
-        cursor->args.append(routineArgument(argv[i]));
+        args.append(routineArgument(argv[i]));
     cursor->position = 0;
+    // The inner side of a join is filtered again for every outer row, with the same arguments: within
+    // one statement the function's rows do not change, so they are computed once per argument list
+    // (an outer join of 40,000 items otherwise ran the function 40,000 times).
+    if (cursor->filtered && args == cursor->args)
+        return SQLITE_OK;
+    cursor->args = args;
+    cursor->filtered = false;
     QString error;
     try {
         // The latest registration under the name supplies the rows; the columns stay as declared.
@@ -126,6 +134,7 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
         const TableFunction &function = latest ? *latest : table->data->function;
         CallContext call = table->data->connection->context();
         cursor->rows = function.rows(call, cursor->args);
+        cursor->filtered = true;
         return SQLITE_OK;
     } catch (const OraError &e) {
         error = e.message();
