@@ -64,11 +64,18 @@ void run(const QString &fileName, int kind, double company, double receipt, cons
     form.edtRecepcao->setValue(receipt);
     form.edtAjuste->setValue(adjustment);
     QDate from = start, to = end;
-    if (from.isNull() && receipt != 0)
+    if (from.isNull() && receipt != 0) {
         from = to = receiptDate(company, receipt);
+        if (from.isNull())
+            throw std::runtime_error(report::unknownReceiptMessage().toStdString());
+    }
     form.edtDataInicial->setDate(from);
     form.edtDataFinal->setDate(to);
-    if (receipt != 0) {
+    // The window's checks first, in its order; then the receipt check that leaving the edit would run.
+    const report::ParameterError error = report::checkParameters(from, to, receipt);
+    if (error != report::ParameterError::None)
+        throw std::runtime_error(report::parameterMessage(error).toStdString());
+    {
         const std::optional<QString> entity = form.receiptEntity();
         if (!entity)
             throw std::runtime_error(report::unknownReceiptMessage().toStdString());

@@ -1,0 +1,176 @@
+// The EST11 reports written to PDF through the window's batch path, read back with pdftotext: what follows
+// each run's receipt, what is loaded once per window, and the batch export's failures.
+#include "ReportFixture.h"
+
+#include "controls/NumEdit.h"
+#include "engine/Report.h"
+#include "report/BatchReport.h"
+#include "report/DateEdit.h"
+#include "report/LookupComboBox.h"
+#include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QRadioButton>
+
+namespace {
+
+QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_ReportPdf : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void twoDetailRunsInOneWindow();
+    void listingPeriodAndReceipt();
+    void batchFailuresLeaveNoFile_data();
+    void batchFailuresLeaveNoFile();
+
+private:
+    QString totalWeight(int receipt);
+
+    std::unique_ptr<ReportFixture> m_erp;
+};
+
+void tst_ReportPdf::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_erp = std::make_unique<ReportFixture>();
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {1});
+}
+
+void tst_ReportPdf::cleanupTestCase()
+{
+    m_erp.reset();
+}
+
+QString tst_ReportPdf::totalWeight(int receipt)
+{
+    const double kg = m_erp->value("SELECT SUM(NVL(PESO,0)) FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO "
+                                   "WHERE ID_RECEPCAO_PRODUTO = :P1",
+                                   {receipt})
+                          .toDouble();
+    return QLocale().toString(kg, 'f', 3);
+}
+
+void tst_ReportPdf::twoDetailRunsInOneWindow()
+{
+    const int withPlate = m_erp->info().todayReceipts.value(0);
+    const int withoutPlate = m_erp->info().withoutPlateReceipt;
+    QVERIFY(withPlate > 0 && withoutPlate > 0);
+    QVERIFY(!m_erp->value("SELECT PLACA_VEICULO FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :P1",
+                          {withPlate})
+                 .toString()
+                 .isEmpty());
+    const int company =
+        m_erp->value("SELECT CODIGO_EMPRESA FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :P1",
+                     {withoutPlate})
+            .toInt();
+
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.FormShow(&window);
+    window.edtDataInicial->setDate(QDate(2000, 1, 1));
+    window.edtDataFinal->setDate(QDate::currentDate().addDays(1));
+    window.rbDetalhesRecepcao->setChecked(true);
+    QTemporaryDir dir;
+
+    // First run: the logo is loaded (tag 1) and the texts are this receipt's.
+    window.cbEmpresa->setKeyValue(1);
+    window.edtRecepcao->setValue(withPlate);
+    const QString first = dir.filePath("first.pdf");
+    window.RunToPdf(TF_RDivergenciaRecepcaoFisicaPeso::Kind::Detail, first);
+    engine::Component &logo = window.ppReport().component("ppLogotipo");
+    QCOMPARE(logo.tag(), 1);
+    QVERIFY2(!logo.image().isNull(), "company 1 has a logo");
+    QString text = pdfText(first);
+    QVERIFY2(text.contains(QStringLiteral("Recepção de Produtos - %1").arg(withPlate)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Placa Veículo")));
+    QVERIFY2(text.contains(totalWeight(withPlate)), qPrintable(totalWeight(withPlate)));
+
+    // Second run, another receipt: a marker put in the logo stays (not loaded again); the rest follows.
+    QImage marker(3, 3, QImage::Format_RGB32);
+    marker.fill(Qt::green);
+    logo.setImage(marker);
+    window.cbEmpresa->setKeyValue(company);
+    window.edtRecepcao->setValue(withoutPlate);
+    const QString second = dir.filePath("second.pdf");
+    window.RunToPdf(TF_RDivergenciaRecepcaoFisicaPeso::Kind::Detail, second);
+    QCOMPARE(logo.image(), marker);
+    text = pdfText(second);
+    QVERIFY2(text.contains(QStringLiteral("Recepção de Produtos - %1").arg(withoutPlate)), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Recepção de Produtos - %1").arg(withPlate)));
+    QVERIFY2(!text.contains(QStringLiteral("Placa Veículo")), "no plate, no plate caption");
+    QVERIFY2(text.contains(totalWeight(withoutPlate)), qPrintable(totalWeight(withoutPlate)));
+    QVERIFY(!window.Q_RRecepcao->isActive());
+    QVERIFY(window.Q_TotalRecepcao->isActive());
+}
+
+void tst_ReportPdf::listingPeriodAndReceipt()
+{
+    const int receipt = m_erp->info().todayReceipts.value(0);
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.FormShow(&window);
+    window.cbEmpresa->setKeyValue(1);
+    const QDate start = QDate::currentDate().addDays(-3);
+    window.edtDataInicial->setDate(start);
+    window.edtRecepcao->setValue(receipt);
+    window.lblRecepcao->setText(QStringLiteral("Entidade Conferida"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("listing.pdf");
+    window.RunToPdf(TF_RDivergenciaRecepcaoFisicaPeso::Kind::Listing, file);
+    const QString text = pdfText(file);
+    QVERIFY2(text.contains(start.toString("dd/MM/yyyy") + QStringLiteral(" à ") +
+                           QDate::currentDate().toString("dd/MM/yyyy")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("%1 - Entidade Conferida").arg(receipt)));
+    QVERIFY(text.contains(QStringLiteral("Usuário: ") + erp::demoUser()));
+    QVERIFY(!window.Q_Relatorio->isActive());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"listing.pdf"});
+}
+
+void tst_ReportPdf::batchFailuresLeaveNoFile_data()
+{
+    QTest::addColumn<int>("receipt");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown receipt") << 987654 << QByteArray() << QByteArray()
+                                     << "Recepção inválida ou não cadastrada no Sistema!";
+    QTest::newRow("end before start") << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
+                                      << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
+                                         "verifique.";
+    QTest::newRow("not a date") << 1 << QByteArray("31/02/2026") << QByteArray("01/03/2026")
+                                << "Data inicial inválida: \"31/02/2026\" (use DD/MM/AAAA).";
+}
+
+void tst_ReportPdf::batchFailuresLeaveNoFile()
+{
+    QFETCH(int, receipt);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out.pdf");
+    char text[512] = {};
+    QCOMPARE(Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 0, 1, receipt,
+                                                   from.constData(), to.constData(), 0, text, sizeof text),
+             1);
+    QCOMPARE(QString::fromUtf8(text), message);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(tst_ReportPdf)
+#include "tst_reportpdf.moc"
