@@ -6,15 +6,20 @@
 //   unload         DBSync, a modeless report window open, dlclose, then main returns
 //   own-qt         no QApplication of the host: the library makes its own; DBSync, then main returns
 //   own-qt-unload  the same, with dlclose before main returns
+//   cycles         three full lives (hand-over rows with the Spanish language, DBSync, a modeless report
+//                  window left open, LibExit, dlclose), each checked for what it left behind
 // Prints "lifecycle_host: DBSync done" once the library holds the connection; exit status 0 unless a
 // step fails (a crash ends it by a signal).
 
+#include "db/Database.h"
+#include "db/Query.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
 #include "oralite/Driver.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QSqlDatabase>
 
 #include <dlfcn.h>
 
@@ -32,6 +37,64 @@ int fail(const char *what)
 {
     std::fprintf(stderr, "lifecycle_host: %s\n", what);
     return 1;
+}
+
+void handOverSpanish(db::Handle handle)
+{
+    db::Database host(QStringLiteral("LIFECYCLE_HOST"));
+    host.adopt(handle);
+    db::Query query(nullptr, QStringLiteral("LIFECYCLE_HOST"));
+    query.setSql(QStringLiteral("insert into VELDA.VELDA_SESSION (NAME, C_VALUE, N_VALUE) values ('*BDE*LANGUAGE', '2', 1)"));
+    query.execSQL();
+    host.dropHandle();
+}
+
+// What one life of the library may not leave behind: a window, a Qt SQL connection, its translator.
+int checkLeftovers(int cycle)
+{
+    if (!QApplication::topLevelWidgets().isEmpty())
+        return fail(qPrintable(QStringLiteral("cycle %1 left %2 windows").arg(cycle).arg(
+            QApplication::topLevelWidgets().size())));
+    if (QSqlDatabase::connectionNames().size() != 1)
+        return fail(qPrintable(QStringLiteral("cycle %1 left connections: %2")
+                                   .arg(cycle)
+                                   .arg(QSqlDatabase::connectionNames().join(QStringLiteral(", ")))));
+    if (QCoreApplication::translate("Messages", "Warning") != QStringLiteral("Warning"))
+        return fail(qPrintable(QStringLiteral("cycle %1 left its translator").arg(cycle)));
+    std::printf("lifecycle_host: cycle %d left nothing behind\n", cycle);
+    return 0;
+}
+
+int runCycles(db::Handle handle)
+{
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        handOverSpanish(handle);
+        void *library = dlopen(EST11_BINARY_DIR "/bin/libest11.so", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return fail(dlerror());
+        auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+        auto report = reinterpret_cast<ReportFunction>(dlsym(library, "Ex_F_RDivergenciaRecepcaoFisicaPeso"));
+        auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
+        if (!dbSync || !report || !libExit)
+            return fail("libest11.so lacks its exports");
+        try {
+            dbSync(nullptr, handle, nullptr);
+            report(nullptr, 0);
+        } catch (const std::exception &e) {
+            return fail(e.what());
+        }
+        if (QCoreApplication::translate("Messages", "Warning") != QStringLiteral("Advertencia"))
+            return fail("the hand-over's language is not active");
+        if (cycle == 1)
+            std::printf("lifecycle_host: DBSync done\n");
+        libExit();
+        dlclose(library);
+        if (dlopen(EST11_BINARY_DIR "/bin/libest11.so", RTLD_NOW | RTLD_NOLOAD))
+            return fail("libest11.so stayed loaded after dlclose");
+        if (const int failed = checkLeftovers(cycle))
+            return failed;
+    }
+    return 0;
 }
 
 } // namespace
@@ -52,6 +115,12 @@ int main(int argc, char *argv[])
                                                            erp::demoUser(), erp::demoPassword());
     if (!handle)
         return fail("cannot open the database");
+
+    if (mode == "cycles") {
+        const int status = runCycles(handle);
+        db::Session::defaultSession().close(handle);
+        return status;
+    }
 
     void *library = dlopen(EST11_BINARY_DIR "/bin/libest11.so", RTLD_NOW | RTLD_LOCAL);
     if (!library)

@@ -15,6 +15,7 @@ private slots:
     void initTestCase();
     void hostEndsWithoutLibExit_data();
     void hostEndsWithoutLibExit();
+    void eachLifeLeavesNothingBehind();
 
 private:
     QTemporaryDir m_dir;
@@ -52,6 +53,21 @@ void tst_Lifecycle::hostEndsWithoutLibExit()
     QVERIFY2(host.exitStatus() == QProcess::NormalExit, qPrintable(err)); // no crash in the unload
     QVERIFY2(host.exitCode() == 0, qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("Sanitizer")), qPrintable(err));
+}
+
+// Three lives in one process, each with a modeless window left open for the unload to destroy: no
+// window, Qt SQL connection or translator stays, and the library is really unmapped each time.
+void tst_Lifecycle::eachLifeLeavesNothingBehind()
+{
+    QProcess host;
+    host.start(QStringLiteral(EST11_BINARY_DIR "/tests/host/lifecycle_host"), {QStringLiteral("cycles"), m_db});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(err));
+    for (int cycle = 1; cycle <= 3; ++cycle)
+        QVERIFY2(out.contains(QStringLiteral("lifecycle_host: cycle %1 left nothing behind").arg(cycle)),
+                 qPrintable(out + err));
 }
 
 QTEST_GUILESS_MAIN(tst_Lifecycle)
