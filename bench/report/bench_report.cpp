@@ -219,10 +219,11 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
         page.text(10, 8, 120, QStringLiteral("Relatório / Recepção de Produtos - %1").arg(kDetailReceipt));
         for (int i = 0; i < 12; ++i)
             page.text(10 + (i % 2) * 90, 16 + (i / 2) * 4, 80, QStringLiteral("Campo %1 : valor do cabeçalho").arg(i));
+        // Header and row heights follow the layouts, so the floor fills as many pages as the report.
         page.line(10, 42, detail ? 200 : 287, 42);
         page.text(10, mmPageHeight - 10, 60, QStringLiteral("Usuário: DEMO"));
         page.text(detail ? 160 : 250, mmPageHeight - 10, 35, QStringLiteral("Página %1").arg(pageNumber), true);
-        y = 45;
+        y = detail ? 84 : 45;
     };
     auto room = [&](double mmHeight) {
         if (y + mmHeight <= mmBodyBottom)
@@ -263,7 +264,7 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
             items.reset();
             if (column)
                 y += 4.2;
-            room(15);
+            room(24);
             page.line(10, y, 200, y);
             page.text(10, y + 1, 30, QStringLiteral("Total do Produto:"));
             page.text(45, y + 1, 25, fmt(boxes, "0,") + QStringLiteral(" CAIXA"), true);
@@ -274,7 +275,8 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
             page.text(80, y + 6, 25, fmt(above, "0,") + QStringLiteral(" Peças"), true);
             page.text(10, y + 10, 30, QStringLiteral("Abaixo Peso Liquido"));
             page.text(80, y + 10, 25, fmt(pieces - above, "0,") + QStringLiteral(" Peças"), true);
-            y += 15;
+            page.line(10, y + 15, 200, y + 15);
+            y += 24;
         }
     } else {
         Rows rows(db, "SELECT P.CODIGO_PRODUTO, P.DESCRICAO, P.TOLERANCIA_PESO, SUM(I.QUANTIDADE), SUM(I.PESO) "
@@ -283,18 +285,18 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
         rows.bind(1, kListingReceipt);
         const double lefts[] = {95, 105, 115, 130, 140, 155, 170, 180, 195, 205, 220, 230};
         while (rows.step()) {
-            room(7);
+            room(4.9);
             page.text(10, y, 15, rows.text(0), true);
             page.text(27, y, 55, rows.text(1));
             page.text(82, y, 12, fmt(rows.number(2), "0.00%"), true);
             for (int c = 0; c < 12; ++c) {
                 const double v = c % 2 ? rows.number(4) : rows.number(3);
                 page.text(lefts[c], y, 10, fmt(v, c % 2 ? "#,0.0000;-#,0.0000" : "0"), true);
-                page.line(lefts[c] + 10.2, y, lefts[c] + 10.2, y + 7);
+                page.line(lefts[c] + 10.2, y, lefts[c] + 10.2, y + 4.9);
             }
             page.text(243, y, 44, QStringLiteral("Peso 0,250 kg acima da nota além da tolerância:"));
-            page.text(243, y + 3, 44, QStringLiteral("solicitar nota fiscal complementar."));
-            y += 7;
+            page.text(243, y + 2.4, 44, QStringLiteral("solicitar nota fiscal complementar."));
+            y += 4.9;
         }
     }
     painter.end();

@@ -38,6 +38,8 @@ private slots:
     void listingPeriodAndReceipt();
     void batchFailuresLeaveNoFile_data();
     void batchFailuresLeaveNoFile();
+    void hostBatchModeWithoutDisplay_data();
+    void hostBatchModeWithoutDisplay();
 
 private:
     QString totalWeight(int receipt);
@@ -170,6 +172,51 @@ void tst_ReportPdf::batchFailuresLeaveNoFile()
              1);
     QCOMPARE(QString::fromUtf8(text), message);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void tst_ReportPdf::hostBatchModeWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    const QString receipt = QString::number(m_erp->info().todayReceipts.value(0));
+    QTest::newRow("detail") << QStringList{"--kind", "detail", "--receipt", receipt} << 0 << "erp-host: wrote";
+    QTest::newRow("listing with a period and an adjustment")
+        << QStringList{"--kind", "listing", "--receipt", receipt, "--from", "01/01/2026", "--to",
+                       QDate::currentDate().toString("dd/MM/yyyy"), "--adjust", "0,5"}
+        << 0 << "erp-host: wrote";
+    QTest::newRow("unknown receipt") << QStringList{"--kind", "detail", "--receipt", "987654"} << 1
+                                     << "Recepção inválida ou não cadastrada no Sistema!";
+    QTest::newRow("bad kind") << QStringList{"--kind", "resumo", "--receipt", receipt} << 2
+                              << "--kind must be listing or detail.";
+    QTest::newRow("one date only") << QStringList{"--kind", "detail", "--receipt", receipt, "--from", "01/01/2026"}
+                                   << 2 << "--from and --to go together.";
+}
+
+void tst_ReportPdf::hostBatchModeWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("report.pdf");
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(EST11_BINARY_DIR "/bin/erp-host"),
+               QStringList{"--db", m_erp->path(), "--company", "1", "--pdf", file} + arguments);
+    QVERIFY(host.waitForFinished(60000));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput() + host.readAllStandardError());
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == exitCode, qPrintable(output));
+    QVERIFY2(output.contains(says), qPrintable(output));
+    QCOMPARE(QFileInfo::exists(file), exitCode == 0);
+    if (exitCode == 0)
+        QVERIFY(pdfText(file).contains(QStringLiteral("Usuário")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), exitCode == 0 ? 1 : 0);
 }
 
 QTEST_MAIN(tst_ReportPdf)
