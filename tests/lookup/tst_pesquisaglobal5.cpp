@@ -4,6 +4,7 @@
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "framework/LanguageDispatcher.h"
 #include "lookup/LookupStatement.h"
 
 #include <QComboBox>
@@ -58,6 +59,8 @@ private slots:
     void singleStyle();
     void secondCallKeepsTextButStartsWithAllRows();
     void databaseErrors();
+    void textsFollowTheLanguage_data();
+    void textsFollowTheLanguage();
 
 private:
     std::unique_ptr<LookupFixture> m_fixture;
@@ -305,6 +308,32 @@ void TestPesquisaGlobal5::databaseErrors()
     QCOMPARE(rows, 0);
     QCOMPARE(m_fixture->boxes.size(), 1);
     QVERIFY2(m_fixture->boxes.at(0).text.startsWith("ORA-"), qPrintable(m_fixture->boxes.at(0).text));
+}
+
+void TestPesquisaGlobal5::textsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("upper");
+    QTest::newRow("Spanish") << int(LanguageDispatcher::Spanish) << "&Cancelar"
+                             << "&Mayúsculas";
+    QTest::newRow("English") << int(LanguageDispatcher::English) << "&Cancel"
+                             << "&Upper case";
+    QTest::newRow("Portuguese") << int(LanguageDispatcher::Portuguese) << "&Cancela"
+                                << "&Maiúsculas";
+}
+
+void TestPesquisaGlobal5::textsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, cancel);
+    QFETCH(QString, upper);
+    // The dialog exists before the host names the language, as the library's singleton does.
+    LanguageDispatcher dispatcher;
+    dispatcher.setActiveLanguage(language);
+    QTRY_COMPARE(m_dialog->B_Cancela->text(), cancel); // the change arrives as a posted event
+    QCOMPARE(m_dialog->RadioMaiuscula->text(), upper);
+    dispatcher.setActiveLanguage(LanguageDispatcher::Portuguese);
 }
 
 QTEST_MAIN(TestPesquisaGlobal5)
