@@ -319,8 +319,12 @@ int pagesOf(const QString &file)
 
 int main(int argc, char *argv[])
 {
+    // As erp-host's batch mode runs: offscreen, and TZ pinned (glibc otherwise re-reads the zone file
+    // for every date conversion).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QApplication::arguments();
