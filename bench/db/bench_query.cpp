@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         check(
             sqlite3_exec(hostDb,
                          "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
-                         "INSERT INTO velda.BIG SELECT n, 'item ' || n, n * 0.25, "
+                         "INSERT INTO \"VELDA.BIG\" SELECT n, 'item ' || n, n * 0.25, "
                          "datetime('2026-01-01', '+' || (n % 365) || ' days') FROM c",
                          nullptr, nullptr, nullptr),
             hostDb, "fill");
@@ -146,23 +146,16 @@ int main(int argc, char **argv)
         db::Database database(QStringLiteral("Data_Base"));
         database.adopt(handle);
 
-        // Raw SQLite on its own connection to the same files, schema attached as the driver does.
-        const QStringList files = oralite::databaseFiles(path);
+        // Raw SQLite on its own connection to the same file.
         sqlite3 *raw = nullptr;
         check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw, "open");
-        for (const QString &file : files.mid(1)) {
-            // "bench-velda.db" is attached as VELDA.
-            const QString schema = file.section(QLatin1Char('-'), -1).section(QLatin1Char('.'), 0, 0);
-            const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file, schema);
-            check(sqlite3_exec(raw, attach.toUtf8().constData(), nullptr, nullptr, nullptr), raw, "attach");
-        }
 
         db::Query table;
         table.setSql(QStringList{QStringLiteral("SELECT ID, NAME, AMOUNT, WHEN_ FROM VELDA.BIG")});
         const QString tableSql = table.text();
         const std::vector<double> tableTimes = medianMicros(
             repetitions, {[&] { readQuery(table); }, [&] { readQt(database.sqlDatabase(), tableSql); },
-                          [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM velda.BIG", 4); }});
+                          [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", 4); }});
 
         db::Query cte;
         cte.setSql(

@@ -45,16 +45,18 @@ int main(int argc, char **argv)
         return 1;
     }
     sqlite3 *raw = oralite::sqliteHandle(db.driver()->handle().value<void *>());
+    const QByteArray rawSql = oralite::physicalSql(QString::fromLatin1(selectSql)).toUtf8();
 
     QElapsedTimer fill;
     fill.start();
     sqlite3_exec(raw,
+                 oralite::physicalSql(QStringLiteral(
                  "CREATE TABLE VELDA_VEN.BENCH_ITEM (ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER, "
                  "DATA DATE);"
                  "INSERT INTO VELDA_VEN.BENCH_ITEM "
                  "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 1000000) "
                  "SELECT X, 'produto ' || X, X * 1.5, datetime('2020-01-01 08:00:00', '+' || (X % 2000) || ' "
-                 "days') FROM N;",
+                 "days') FROM N;")).toUtf8().constData(),
                  nullptr, nullptr, nullptr);
     std::printf("filled %d rows in %lld ms\n", rowCount, fill.elapsed());
 
@@ -63,7 +65,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(raw, selectSql, -1, &statement, nullptr);
+        sqlite3_prepare_v2(raw, rawSql.constData(), -1, &statement, nullptr);
         double sum = 0;
         for (int i = 0; i < rowsRead && sqlite3_step(statement) == SQLITE_ROW; ++i) {
             sum += sqlite3_column_double(statement, 0) + sqlite3_column_double(statement, 2);

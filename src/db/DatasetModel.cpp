@@ -85,7 +85,7 @@ void DatasetModel::setCurrentRow(int row)
     try {
         m_query->seek(row);
     } catch (const DatabaseError &error) {
-        qCWarning(lcDb) << "moving to row" << row << "failed:" << error.message();
+        report(error);
     }
 }
 
@@ -141,7 +141,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_inserting && m_query && m_query->isActive() && !m_query->allRowsFetched();
+    return !parent.isValid() && !m_inserting && m_query && m_query->isActive() && !m_query->fetchEnded();
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)
@@ -152,8 +152,42 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
     try {
         m_query->fetchMore(m_pageSize);
     } catch (const DatabaseError &error) {
-        qCWarning(lcDb) << "fetching rows failed:" << error.message();
+        report(error);
     }
+}
+
+namespace {
+DatasetModel::ErrorHandler &errorHandler()
+{
+    static DatasetModel::ErrorHandler handler;
+    return handler;
+}
+} // namespace
+
+void DatasetModel::setErrorHandler(ErrorHandler handler)
+{
+    errorHandler() = std::move(handler);
+}
+
+QString DatasetModel::fetchError() const
+{
+    return m_query ? m_query->fetchError() : QString();
+}
+
+void DatasetModel::report(const DatabaseError &error)
+{
+    emit fetchFailed(error.message());
+    // The view is in the middle of its layout: the handler (a modal dialog) runs once it is done.
+    QMetaObject::invokeMethod(
+        this,
+        [message = error.message()] {
+            const DatabaseError e(message);
+            if (errorHandler())
+                errorHandler()(e);
+            else
+                qCCritical(lcDb) << "reading rows failed:" << message;
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace db

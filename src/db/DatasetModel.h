@@ -4,9 +4,12 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace db {
 
 class DataSource;
+class DatabaseError;
 class Query;
 
 /// A read-only table model over a Query for grids: rows appear as the view scrolls (fetchMore), headers
@@ -41,13 +44,24 @@ public:
     bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex &parent = QModelIndex()) override;
 
+    /// Where errors go that a view's calls (fetchMore, moving the current row) cannot throw to
+    /// anyone: the application installs its error handler here. Called from the event loop, after
+    /// the view's call returned. Without one, the error is logged as critical.
+    using ErrorHandler = std::function<void(const DatabaseError &error)>;
+    static void setErrorHandler(ErrorHandler handler);
+    /// The error that ended the rows of the query shown; empty when none.
+    QString fetchError() const;
+
 signals:
     /// The query's current row changed (0-based; -1 when it closed).
     void currentRowChanged(int row);
+    /// Fetching the query's rows failed: the rows shown are not all of them.
+    void fetchFailed(const QString &message);
 
 private:
     void reset();
     void syncRows();
+    void report(const DatabaseError &error);
 
     QPointer<Query> m_query;
     QPointer<DataSource> m_source;

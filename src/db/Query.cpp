@@ -189,6 +189,7 @@ void Query::open()
     m_row = 0;
     m_rowsFetched = hasRow ? 1 : 0;
     m_allFetched = !hasRow;
+    m_fetchError.clear();
     m_bof = true;
     m_eof = !hasRow;
     qCDebug(lcDb) << "opened" << objectName() << "on" << m_databaseAlias;
@@ -223,6 +224,7 @@ void Query::close()
     m_row = 0;
     m_rowsFetched = 0;
     m_allFetched = false;
+    m_fetchError.clear();
     m_bof = m_eof = true;
     emit closed();
     emit currentRowChanged(-1);
@@ -241,18 +243,25 @@ bool Query::readTo(int row)
 {
     if (!isActive())
         return false;
+    // A fetch that failed failed for good: rows past it are never shown as if they were all.
+    if (!m_fetchError.isEmpty() && m_rowsFetched <= row)
+        throw DatabaseError(m_fetchError);
     const int before = m_rowsFetched;
     while (!m_allFetched && m_rowsFetched <= row) {
-        if (m_result->at() != m_rowsFetched - 1 && !m_result->seek(m_rowsFetched - 1))
-            throw DatabaseError::fromSqlError(m_result->lastError());
+        if (m_result->at() != m_rowsFetched - 1 && !m_result->seek(m_rowsFetched - 1)) {
+            m_allFetched = true;
+            m_fetchError = DatabaseError::fromSqlError(m_result->lastError()).message();
+            throw DatabaseError(m_fetchError);
+        }
         if (m_result->next()) {
             ++m_rowsFetched;
         } else {
             m_allFetched = true;
             if (m_result->lastError().isValid()) {
+                m_fetchError = DatabaseError::fromSqlError(m_result->lastError()).message();
                 if (m_rowsFetched != before)
                     emit rowsFetched(m_rowsFetched);
-                throw DatabaseError::fromSqlError(m_result->lastError());
+                throw DatabaseError(m_fetchError);
             }
         }
     }

@@ -85,8 +85,14 @@ public:
     // --- lazily fetched rows (what grids read)
     /// Rows read so far.
     int fetchedRowCount() const { return m_rowsFetched; }
-    bool allRowsFetched() const { return m_allFetched; }
+    /// True when every row was read; false while rows remain and after a failed fetch.
+    bool allRowsFetched() const { return m_allFetched && m_fetchError.isEmpty(); }
+    /// No more rows come: all were read, or a fetch failed.
+    bool fetchEnded() const { return m_allFetched; }
+    /// The server's text of the error a fetch met (the rows read before it stay); empty when none.
+    QString fetchError() const { return m_fetchError; }
     /// Reads up to count more rows without moving the current row; returns how many were read.
+    /// An error at any row throws DatabaseError, then again on every later read that needs more rows.
     int fetchMore(int count);
     /// A value of any fetched row (0-based), without moving the current row; invalid for NULL.
     QVariant valueAt(int row, int column) const;
@@ -133,6 +139,7 @@ private:
     int m_row = 0;
     int m_rowsFetched = 0;
     bool m_allFetched = false;
+    QString m_fetchError;
     bool m_eof = true;
     bool m_bof = true;
     int m_rowsAffected = -1;

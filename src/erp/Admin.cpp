@@ -45,6 +45,7 @@ AdminConnection::AdminConnection(const QString &path, bool create)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), m_name);
         db.setDatabaseName(path);
         db.setUserName(QStringLiteral("SYSTEM"));
+        db.setConnectOptions(create ? QStringLiteral("ORALITE_CREATE") : QStringLiteral("ORALITE_ADMIN"));
         AdminLogonScope scope;
         if (!db.open()) {
             const QString text = db.lastError().databaseText();

@@ -128,10 +128,33 @@ QList<Column> adjustmentColumns()
             {QStringLiteral("PESO_AJUSTE"), ColumnType::Number}};
 }
 
+// The pipelined functions give a company's rows only to a user who may see that company, as
+// PERMISSAO_EMPRESA says.
+static void requireCompanyPermission(oralite::CallContext &context, double company)
+{
+    if (company <= 0)
+        return; // no company's rows: nothing to refuse
+    Statement s(context.db, QStringLiteral("SELECT 1 FROM VELDA.PERMISSAO_USUARIO_EMPRESA "
+                                           "WHERE USERNAME = ? AND CODIGO_EMPRESA = ?"));
+    s.bind(1, context.session.user).bind(2, company);
+    if (!s.step())
+        throw oralite::OraError(20003, QStringLiteral("O usuário %1 não tem permissão para a empresa %2.")
+                                           .arg(context.session.user)
+                                           .arg(company, 0, 'g', 15));
+}
+
 QList<QVariantList> adjustmentRows(oralite::CallContext &context, const QVariantList &args)
 {
     const double receipt = argumentNumber(args.value(0));
     const double tarePerBox = argumentNumber(args.value(1));
+    {
+        Statement owner(context.db, QStringLiteral("SELECT CODIGO_EMPRESA FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                                                   "WHERE ID_RECEPCAO_PRODUTO = ?"));
+        owner.bind(1, receipt);
+        if (!owner.step())
+            return {};
+        requireCompanyPermission(context, owner.number(0));
+    }
     QMap<qint64, double> stored;
     Statement adj(context.db,
                   QStringLiteral("SELECT ID_ITEM_RECEPCAO_PRODUTO, TIPO_AJUSTE, SUM(PESO_AJUSTE) "
@@ -162,12 +185,15 @@ QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariant
     const double receipt = argumentNumber(args.value(1));
     const QDateTime start = argumentDate(args.value(2));
     const QDateTime end = argumentDate(args.value(3));
-    const int selection = int(argumentNumber(args.value(4)));
+    const double selectionArgument = argumentNumber(args.value(4));
     const double tarePerBox = argumentNumber(args.value(5));
-    if (selection < 0 || selection > 2)
+    // Checked as a number first: a huge value must not reach the conversion to int.
+    if (!(selectionArgument >= 0 && selectionArgument <= 2) || selectionArgument != std::floor(selectionArgument))
         throw oralite::OraError(20002, QStringLiteral("Opção de linhas inválida: %1 (0 todas, 1 com "
                                                       "divergência, 2 sem divergência).")
-                                           .arg(selection));
+                                           .arg(selectionArgument, 0, 'g', 15));
+    const int selection = int(selectionArgument);
+    requireCompanyPermission(context, company);
 
     QString sql =
         QStringLiteral("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE, "

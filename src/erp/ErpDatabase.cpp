@@ -4,10 +4,16 @@
 #include "Password.h"
 #include "SqliteUtil.h"
 
+#include "oralite/Connection.h"
+#include "oralite/Driver.h"
 #include "oralite/OraError.h"
+#include "oralite/Tokenizer.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
 
 #include <sqlite3.h>
 
@@ -55,40 +61,134 @@ QString rolePassword()
 DemoInfo createDatabase(const QString &path, const DemoSize &size)
 {
     DemoInfo info;
-    QStringList files;
+    bool made = false;
     try {
         AdminConnection admin(path, true);
-        const QStringList schemas = {QStringLiteral("main"), QStringLiteral("VELDA"),
-                                     QStringLiteral("VELDA_FIS"), QStringLiteral("VELDA_VEN"),
-                                     QStringLiteral("VELDA_MAT")};
-        for (const QString &schema : schemas) {
-            if (const char *file = sqlite3_db_filename(admin.db(), schema.toUtf8().constData());
-                file && *file)
-                files.append(QString::fromUtf8(file));
-        }
-        // A new file has nothing to protect yet: no journal and no syncing while it is filled.
-        for (const QString &schema : schemas)
-            execSql(admin.db(),
-                    QStringLiteral("PRAGMA \"%1\".journal_mode = OFF; PRAGMA \"%1\".synchronous = OFF")
-                        .arg(schema));
-        // A cache large enough that the indexes of the big tables stay in memory while they grow.
-        for (const QString &schema : schemas)
-            execSql(admin.db(), QStringLiteral("PRAGMA \"%1\".cache_size = -%2")
-                                    .arg(schema)
-                                    .arg(schema == QLatin1String("VELDA_VEN") ? 524288 : 65536));
+        made = true;
+        // A new file has nothing to protect yet: no journal and no syncing while it is filled, and a
+        // cache large enough that the indexes of the big tables stay in memory while they grow.
+        execSql(admin.db(), QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
+                                           "PRAGMA cache_size = -524288"));
         createSchema(admin.db());
         info = fillDemoData(admin.db(), size);
-        for (const QString &schema : schemas)
-            execSql(admin.db(),
-                    QStringLiteral("PRAGMA \"%1\".journal_mode = WAL; PRAGMA \"%1\".synchronous = NORMAL")
-                        .arg(schema));
+        execSql(admin.db(), QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
     } catch (...) {
-        for (const QString &file : std::as_const(files))
+        if (made)
             for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(file + QLatin1String(suffix));
+                QFile::remove(path + QLatin1String(suffix));
         throw;
     }
     return info;
+}
+
+int upgradeDatabase(const QString &path)
+{
+    if (!oralite::isFormerLayout(path))
+        throw oralite::OraError(20013,
+                                QStringLiteral("%1 is not a database of the former layout (one file per schema)")
+                                    .arg(path));
+    const QStringList files = oralite::formerLayoutFiles(path);
+    const QStringList schemas = oralite::attachedSchemas();
+    for (const QString &file : files)
+        if (!QFileInfo(file).isFile())
+            throw oralite::OraError(20014, QStringLiteral("schema file missing: %1").arg(file));
+    const QString target = path + QStringLiteral(".upgrade");
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(target + QLatin1String(suffix));
+
+    int tables = 0;
+    sqlite3 *db = nullptr;
+    auto closeAll = [&] {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    };
+    try {
+        if (sqlite3_open_v2(QFile::encodeName(target).constData(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw oralite::OraError(20015, QStringLiteral("cannot create %1").arg(target));
+        // The old files are read through names that no table of the new file takes.
+        for (int i = 0; i < schemas.size(); ++i) {
+            Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS OLD%1").arg(i));
+            attach.bind(1, files[i]);
+            attach.run();
+        }
+        execSql(db, QStringLiteral("BEGIN"));
+        for (int i = 0; i < schemas.size(); ++i) {
+            struct Object
+            {
+                QString type, name, sql;
+            };
+            QList<Object> objects;
+            {
+                Statement list(db, QStringLiteral("SELECT type, name, sql FROM OLD%1.sqlite_master "
+                                                  "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
+                                                  "ORDER BY type = 'index', rowid")
+                                       .arg(i));
+                while (list.step())
+                    objects.append({list.text(0), list.text(1), list.text(2)});
+            }
+            for (const Object &o : std::as_const(objects)) {
+                const QString flat = schemas[i] + QLatin1Char('.') + o.name.toUpper();
+                QString sql = o.sql;
+                if (o.type == QLatin1String("table")) {
+                    static const QRegularExpression head(
+                        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\"(?:[^\"]|\"\")*\"|\\S+?)\\s*\\("),
+                        QRegularExpression::CaseInsensitiveOption);
+                    const QRegularExpressionMatch m = head.match(sql);
+                    if (!m.hasMatch())
+                        throw oralite::OraError(20016, QStringLiteral("cannot read the definition of %1").arg(flat));
+                    sql.replace(m.capturedStart(1), m.capturedLength(1), oralite::quoteIdentifier(flat));
+                    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                        throw oralite::OraError(20016, QStringLiteral("cannot create %1: %2")
+                                                           .arg(flat, QString::fromUtf8(sqlite3_errmsg(db))));
+                    const QString copy = QStringLiteral("INSERT INTO main.%1 SELECT * FROM OLD%2.%3")
+                                             .arg(oralite::quoteIdentifier(flat))
+                                             .arg(i)
+                                             .arg(oralite::quoteIdentifier(o.name));
+                    if (sqlite3_exec(db, copy.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                        throw oralite::OraError(20016, QStringLiteral("cannot copy %1: %2")
+                                                           .arg(flat, QString::fromUtf8(sqlite3_errmsg(db))));
+                    ++tables;
+                } else if (o.type == QLatin1String("index")) {
+                    static const QRegularExpression head(
+                        QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\"(?:[^\"]|\"\")*\"|\\S+)\\s+ON\\s+"
+                                       "(\"(?:[^\"]|\"\")*\"|[^\\s(]+)"),
+                        QRegularExpression::CaseInsensitiveOption);
+                    const QRegularExpressionMatch m = head.match(sql);
+                    if (!m.hasMatch())
+                        continue; // the data is what matters; an unreadable index is left out
+                    QString table = m.captured(3);
+                    if (table.startsWith(QLatin1Char('"')))
+                        table = table.mid(1, table.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+                    sql.replace(m.capturedStart(3), m.capturedLength(3),
+                                oralite::quoteIdentifier(schemas[i] + QLatin1Char('.') + table.toUpper()));
+                    sql.replace(m.capturedStart(2), m.capturedLength(2), oralite::quoteIdentifier(flat));
+                    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                        throw oralite::OraError(20016, QStringLiteral("cannot create %1: %2")
+                                                           .arg(flat, QString::fromUtf8(sqlite3_errmsg(db))));
+                }
+            }
+        }
+        execSql(db, QStringLiteral("COMMIT"));
+        execSql(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        for (int i = 0; i < schemas.size(); ++i)
+            execSql(db, QStringLiteral("DETACH DATABASE OLD%1").arg(i));
+        closeAll();
+    } catch (...) {
+        closeAll();
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(target + QLatin1String(suffix));
+        throw;
+    }
+    // The new file takes the main file's place in one step; the old schema files go after it.
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
+        throw oralite::OraError(20017, QStringLiteral("cannot replace %1 with %2").arg(path, target));
+    for (const QString &file : files)
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(file + QLatin1String(suffix));
+    return tables;
 }
 
 void setClockOffsetSeconds(const QString &path, qint64 seconds)

@@ -36,14 +36,20 @@ struct DemoInfo
 /// oralite::RoutineCatalog::instance(). Idempotent; call before opening connections.
 void registerRoutines();
 
-/// Creates the database at path (main file; the schema files lie beside it), replacing nothing:
-/// fails when the file exists. Returns what the demo data holds.
+/// Creates the database at path (one file holding every schema), replacing nothing: fails when the
+/// file exists. Returns what the demo data holds.
 DemoInfo createDatabase(const QString &path, const DemoSize &size = DemoSize());
 
-/// Creates the schema objects and fixed rows on an open connection whose schemas are attached.
+/// Creates the schema objects and fixed rows on an open administrative connection.
 void createSchema(sqlite3 *db);
 /// Fills demo data of the given size into a connection that holds the schema (one transaction).
 DemoInfo fillDemoData(sqlite3 *db, const DemoSize &size);
+
+/// Converts a database of the former layout (a main file with one file per schema beside it) into
+/// one file at path, all or nothing: the new file is written beside, then takes the main file's
+/// place, and only then are the schema files removed. Throws OraError when path is not such a
+/// database. Returns the number of tables copied.
+int upgradeDatabase(const QString &path);
 
 /// Server clock: SYSDATE is the machine's clock plus this offset, kept in the database.
 void setClockOffsetSeconds(const QString &path, qint64 seconds);

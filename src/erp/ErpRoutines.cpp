@@ -56,7 +56,7 @@ void checkRole(CallContext &context, const QString &role, const QString &passwor
     s.bind(1, name);
     if (!s.step())
         throw OraError(1919, QStringLiteral("role '%1' does not exist").arg(name));
-    if (!s.isNull(1) && !verifyPassword(password, {s.text(0), s.text(1), int(s.integer(2))}))
+    if (s.isNull(1) || !verifyPassword(password, {s.text(0), s.text(1), int(s.integer(2))}))
         throw OraError(1979, QStringLiteral("missing or invalid password for role '%1'").arg(name));
 }
 
@@ -156,6 +156,12 @@ void registerRoutines()
     catalog.logonCheck = checkLogon;
     catalog.roleCheck = checkRole;
     catalog.clock = serverClock;
+    // Users, roles, grants and the server's settings are the administrator's (erpdb's commands).
+    catalog.policy.markerTable = QStringLiteral("VELDA.PAPEL");
+    catalog.policy.privateTables = {QStringLiteral("VELDA.USUARIO"), QStringLiteral("VELDA.PAPEL"),
+                                    QStringLiteral("VELDA.PERMISSAO_USUARIO_EMPRESA"),
+                                    QStringLiteral("VELDA.PARAMETRO_SISTEMA")};
+    catalog.policy.upgradeHint = QStringLiteral("convert it with: erpdb upgrade <database>");
     catalog.addSessionTable(QStringLiteral("VELDA.VELDA_SESSION"),
                             QStringLiteral("(NAME VARCHAR2(100), C_VALUE VARCHAR2(4000), N_VALUE NUMBER, "
                                            "D_VALUE DATE)"));

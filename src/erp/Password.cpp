@@ -54,7 +54,8 @@ PasswordHash hashPassword(const QString &password)
 
 bool verifyPassword(const QString &password, const PasswordHash &stored)
 {
-    if (stored.iterations <= 0 || stored.hash.isEmpty())
+    // A count far above ours is no hash of ours: refusing it keeps a logon from hanging.
+    if (stored.iterations <= 0 || stored.iterations > 16 * kIterations || stored.hash.isEmpty())
         return false;
     const QByteArray salt = QByteArray::fromHex(stored.salt.toLatin1());
     return sameBytes(pbkdf2Sha256(password.toUtf8(), salt, stored.iterations),

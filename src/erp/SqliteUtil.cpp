@@ -1,5 +1,6 @@
 #include "SqliteUtil.h"
 
+#include "oralite/Driver.h"
 #include "oralite/OraError.h"
 
 #include <QDateTime>
@@ -24,7 +25,8 @@ namespace {
 void execSql(sqlite3 *db, const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(db, oralite::physicalSql(sql).toUtf8().constData(), nullptr, nullptr, &error) !=
+        SQLITE_OK) {
         sqlite3_free(error);
         fail(db);
     }
@@ -32,7 +34,7 @@ void execSql(sqlite3 *db, const QString &sql)
 
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
-    const QByteArray utf8 = sql.toUtf8();
+    const QByteArray utf8 = oralite::physicalSql(sql).toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
         fail(db);
 }
@@ -168,17 +170,10 @@ bool Statement::isNull(int column) const
 
 bool tableExists(sqlite3 *db, const QString &schema, const QString &table)
 {
-    bool found = false;
-    try {
-        Statement s(db, QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'table' AND "
-                                       "upper(name) = upper(?)")
-                            .arg(schema));
-        s.bind(1, table);
-        found = s.step();
-    } catch (const oralite::OraError &) {
-        found = false; // schema not attached
-    }
-    return found;
+    Statement s(db, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND "
+                                   "upper(name) = upper(?)"));
+    s.bind(1, QString(schema + QLatin1Char('.') + table));
+    return s.step();
 }
 
 QString dateText(const QDateTime &value)

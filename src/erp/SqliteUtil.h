@@ -8,6 +8,9 @@ struct sqlite3_stmt;
 
 namespace erp {
 
+/// SQLite text names ERP tables SCHEMA.TABLE; both helpers turn such names into the tables' names in
+/// the one database file (oralite::physicalSql).
+
 /// Runs SQLite text that returns no rows; throws OraError with SQLite's message on failure.
 void execSql(sqlite3 *db, const QString &sql);
 
@@ -45,7 +48,7 @@ private:
     bool m_done = false;
 };
 
-/// True when the table exists in the schema (attached database) given.
+/// True when the table exists in the schema given.
 bool tableExists(sqlite3 *db, const QString &schema, const QString &table);
 
 /// Canonical date text, as the database keeps DATE values.

@@ -7,6 +7,7 @@
 #include "SqliteValues.h"
 #include "TableFunctionModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -41,11 +42,6 @@ bool isMemory(const QString &databaseName)
     return databaseName.isEmpty() || databaseName == QLatin1String(":memory:");
 }
 
-QString sqlLiteral(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
-}
 
 } // namespace
 
@@ -59,27 +55,170 @@ QStringList databaseFiles(const QString &databaseName)
 {
     if (isMemory(databaseName))
         return {};
+    return {databaseName};
+}
+
+QStringList formerLayoutFiles(const QString &databaseName)
+{
+    if (isMemory(databaseName))
+        return {};
     QString base = databaseName;
     const QString suffix = QFileInfo(databaseName).suffix();
     if (!suffix.isEmpty())
         base.chop(suffix.size() + 1);
-    QStringList files{databaseName};
+    QStringList files;
     for (const QString &schema : attachedSchemas())
         files << base + QLatin1Char('-') + schema.toLower() + QLatin1String(".db");
     return files;
 }
 
+bool isFormerLayout(const QString &databaseName)
+{
+    const QStringList files = formerLayoutFiles(databaseName);
+    if (files.isEmpty() || !QFileInfo::exists(files.first()))
+        return false;
+    // A file of the present layout holds the schemas' tables itself; old schema files beside it
+    // are left-overs of an interrupted conversion.
+    sqlite3 *db = nullptr;
+    bool former = true;
+    if (sqlite3_open_v2(databaseName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name LIKE 'VELDA%.%'", -1, &s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            former = false;
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return former;
+}
+
+QString physicalSql(const QString &sql)
+{
+    static const QStringList schemas = attachedSchemas();
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    auto isNameChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(n, j + 1);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            j = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            // SCHEMA . NAME, blanks allowed around the dot
+            qsizetype k = j;
+            while (k < n && sql.at(k).isSpace())
+                ++k;
+            bool done = false;
+            if (k < n && sql.at(k) == u'.' && (i == 0 || sql.at(i - 1) != u'.') &&
+                schemas.contains(word.toUpper())) {
+                qsizetype m = k + 1;
+                while (m < n && sql.at(m).isSpace())
+                    ++m;
+                qsizetype e = m;
+                while (e < n && isNameChar(sql.at(e)))
+                    ++e;
+                if (e > m && (sql.at(m).isLetter() || sql.at(m) == u'_')) {
+                    out += QLatin1Char('"') + word.toUpper() + QLatin1Char('.') + sql.mid(m, e - m).toUpper() +
+                           QLatin1Char('"');
+                    i = e;
+                    done = true;
+                }
+            }
+            if (!done) {
+                out += word;
+                i = j;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::shared_ptr<Connection> Connection::open(const QString &databaseName, const QString &user,
-                                             const QString &password)
+                                             const QString &password, Mode mode)
 {
     std::shared_ptr<Connection> connection(new Connection);
-    const QString mainFile = isMemory(databaseName) ? QStringLiteral(":memory:") : databaseName;
+    const RoutineCatalog::Policy &policy = RoutineCatalog::instance().policy;
+    const bool ruled = !policy.markerTable.isEmpty();
+    const bool memory = isMemory(databaseName);
+    const QString mainFile = memory ? QStringLiteral(":memory:") : databaseName;
+    const QByteArray fileName = QFile::encodeName(mainFile);
+    if (!memory && QFile::decodeName(fileName) != mainFile)
+        throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                             "(the database path is not valid text: %1)")
+                                  .arg(mainFile));
+    int flags = SQLITE_OPEN_READWRITE;
+    if (!memory) {
+        const QFileInfo info(mainFile);
+        if (mode == Mode::Create) {
+            if (info.exists() || info.isSymLink())
+                throw OraError(1501, QStringLiteral("CREATE DATABASE failed: the file exists: %1").arg(mainFile));
+            flags |= SQLITE_OPEN_CREATE;
+        } else if (!info.exists()) {
+            if (ruled || mode == Mode::Admin)
+                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                                     "(database file not found: %1)")
+                                          .arg(mainFile));
+            flags |= SQLITE_OPEN_CREATE; // a bare driver's scratch database
+        } else if (!info.isFile()) {
+            throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                                 "(not a database file: %1)")
+                                      .arg(mainFile));
+        } else if (!info.isReadable()) {
+            throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                                 "(no permission to read %1)")
+                                      .arg(mainFile));
+        } else if (!info.isWritable()) {
+            flags = SQLITE_OPEN_READONLY;
+        }
+        if (ruled && mode != Mode::Create && info.exists() && isFormerLayout(mainFile))
+            throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                                 "(%1 holds a database of the former layout, one file per "
+                                                 "schema: %2)")
+                                      .arg(mainFile, policy.upgradeHint));
+    } else {
+        flags |= SQLITE_OPEN_CREATE;
+    }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(mainFile.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(fileName.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
+                                  .arg(mainFile, why));
     }
     connection->m_db = db;
     try {
@@ -87,19 +226,42 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
         // "X" is a name in Oracle, never a string: a missing column must fail, not become a constant.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        // No statement may reach a file through ATTACH 'file:...?...' tricks or load code.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        if (ruled && mode != Mode::Create && !memory) {
+            // Read the schema now, so that a file that is not a database of ours is named as such.
+            sqlite3_stmt *s = nullptr;
+            int found = sqlite3_prepare_v2(db, "SELECT count(*), sum(name = ?1) FROM sqlite_master", -1, &s,
+                                           nullptr);
+            const QByteArray marker = policy.markerTable.toUtf8();
+            if (found == SQLITE_OK)
+                found = sqlite3_bind_text(s, 1, marker.constData(), int(marker.size()), SQLITE_TRANSIENT);
+            int objects = 0;
+            bool hasMarker = false;
+            if (found == SQLITE_OK && (found = sqlite3_step(s)) == SQLITE_ROW) {
+                objects = sqlite3_column_int(s, 0);
+                hasMarker = sqlite3_column_int(s, 1) > 0;
+                found = SQLITE_OK;
+            }
+            const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(s);
+            if (found != SQLITE_OK)
+                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                                     "(%1: %2)")
+                                          .arg(mainFile, why));
+            if (!hasMarker)
+                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
+                                                     "(%1 is %2, not an ERP database)")
+                                          .arg(mainFile, objects == 0 ? QStringLiteral("an empty database")
+                                                                      : QStringLiteral("another database")));
+        }
         connection->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         connection->execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
-        connection->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        connection->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        const QStringList files = databaseFiles(databaseName);
-        const QStringList schemas = attachedSchemas();
-        for (int i = 0; i < schemas.size(); ++i) {
-            const QString file = files.isEmpty() ? QStringLiteral(":memory:") : files.at(i + 1);
-            connection->execute(
-                QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlLiteral(file), schemas.at(i)));
-            connection->execute(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(schemas.at(i)));
-            connection->execute(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(schemas.at(i)));
+        if (!ruled || mode == Mode::Create) {
+            // A database of ours is made in WAL mode once; opening it never rewrites its header.
+            connection->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         }
+        connection->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         if (registerBuiltinFunctions(db, connection.get()) != SQLITE_OK)
             throw errorFrom(oracleMessage(QString::fromUtf8(sqlite3_errmsg(db)), {}));
         connection->execute(QStringLiteral("CREATE TEMP TABLE DUAL (DUMMY VARCHAR2(1))"));
@@ -108,9 +270,16 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
 
         connection->m_session.user = user.trimmed().toUpper();
         const auto &logonCheck = RoutineCatalog::instance().logonCheck;
-        if (logonCheck) {
+        if (logonCheck && mode == Mode::Session) {
             CallContext call = connection->context();
+            Trusted trusted(connection.get());
             logonCheck(call, user, password);
+        }
+        if (ruled && mode == Mode::Session) {
+            for (const QString &table : policy.privateTables)
+                connection->m_privateTables.insert(table.toUpper());
+            connection->m_guarded = true;
+            sqlite3_set_authorizer(db, &Connection::authorize, connection.get());
         }
     } catch (...) {
         connection->close();
@@ -122,6 +291,59 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     }
     qCDebug(lcOralite) << "connected to" << mainFile << "as" << connection->m_session.user;
     return connection;
+}
+
+QString Connection::takeDenial()
+{
+    QString text;
+    text.swap(m_denial);
+    return text;
+}
+
+void Connection::deny(const QString &oracleText)
+{
+    if (m_denial.isEmpty())
+        m_denial = oracleText;
+}
+
+int Connection::authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
+{
+    auto *c = static_cast<Connection *>(self);
+    if (!c->guarded())
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: {
+        const QString table = QString::fromUtf8(a ? a : "").toUpper();
+        if (c->m_privateTables.contains(table)) {
+            c->deny(QStringLiteral("ORA-00942: table or view does not exist"));
+            // Reading: the column reads as NULL would hide the refusal; refuse the statement.
+            return SQLITE_DENY;
+        }
+        if (table == QLatin1String("SQLITE_MASTER") || table == QLatin1String("SQLITE_SCHEMA") ||
+            table == QLatin1String("SQLITE_TEMP_MASTER") || table == QLatin1String("SQLITE_SEQUENCE")) {
+            if (action == SQLITE_READ)
+                return SQLITE_OK;
+            c->deny(QStringLiteral("ORA-01031: insufficient privileges"));
+            return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    }
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        // CREATE, DROP, ALTER, ATTACH, DETACH, PRAGMA, ANALYZE, REINDEX, virtual tables: an ERP user
+        // runs queries, DML and blocks; the objects and the files are the administrator's.
+        Q_UNUSED(b)
+        c->deny(QStringLiteral("ORA-01031: insufficient privileges"));
+        return SQLITE_DENY;
+    }
 }
 
 std::shared_ptr<Connection> Connection::fromHandle(void *handle)
@@ -201,6 +423,7 @@ void Connection::beginStatement()
     QDateTime now;
     if (clock) {
         CallContext call = context();
+        Trusted trusted(this);
         now = clock(call);
     }
     if (!now.isValid())
@@ -214,6 +437,7 @@ void Connection::execute(const QString &sql)
 {
     if (!m_db)
         throw OraError(3114, QStringLiteral("not connected to ORACLE"));
+    Trusted trusted(this);
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {

@@ -12,16 +12,20 @@ struct sqlite3;
 
 namespace oralite {
 
-/// One session: a SQLite connection with the ERP schemas attached, the dialect's functions and the
-/// session's state. Shared (reference counted) by the driver that opened it, the drivers that adopted
+/// One session: a SQLite connection on the database file (one file holds every ERP schema, its
+/// tables named "SCHEMA.TABLE"), the dialect's functions and the session's state. Shared (reference counted) by the driver that opened it, the drivers that adopted
 /// its handle and the results running on it; the native handle handed out is its address.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
-    /// Opens databaseName (the main file; the schemas are files beside it) and checks the logon.
-    /// Throws OraError.
+    enum class Mode {
+        Session, // a user's session: the file must be a database of the registered kind
+        Admin,   // the stand-in's own upkeep: no logon, no privilege checks
+        Create   // as Admin, on a file that must not exist yet
+    };
+    /// Opens databaseName and checks the logon. Throws OraError naming the real cause of a failure.
     static std::shared_ptr<Connection> open(const QString &databaseName, const QString &user,
-                                            const QString &password);
+                                            const QString &password, Mode mode = Mode::Session);
     /// The connection behind a native handle, or null when the handle is not a live connection.
     static std::shared_ptr<Connection> fromHandle(void *handle);
 
@@ -44,8 +48,34 @@ public:
     /// Runs a statement of our own (set-up), throwing OraError on failure.
     void execute(const QString &sql);
 
+    /// While one lives, the connection runs the database's own code (routines, role checks): the
+    /// privilege checks that guard sessions' statements do not apply.
+    class Trusted
+    {
+    public:
+        explicit Trusted(Connection *c) : m_c(c) { ++m_c->m_trusted; }
+        ~Trusted() { --m_c->m_trusted; }
+        Trusted(const Trusted &) = delete;
+        Trusted &operator=(const Trusted &) = delete;
+
+    private:
+        Connection *m_c;
+    };
+    /// Whether statements of this session are checked (a database with rules, not an admin).
+    bool guarded() const { return m_guarded && m_trusted == 0; }
+    /// The Oracle text of the last privilege refusal, cleared when taken.
+    QString takeDenial();
+
 private:
     Connection() = default;
+    static int authorize(void *self, int action, const char *a, const char *b, const char *database,
+                         const char *trigger);
+    void deny(const QString &oracleText);
+
+    bool m_guarded = false;
+    int m_trusted = 0;
+    QString m_denial;
+    QSet<QString> m_privateTables; // SQLite names, upper case
 
     sqlite3 *m_db = nullptr;
     SessionState m_session;
@@ -54,7 +84,7 @@ private:
     QSet<QString> m_sessionTables; // temp names created
 };
 
-/// The schemas attached to every connection.
+/// The ERP schemas, namespaces of the table names in the one database file.
 QStringList attachedSchemas();
 
 } // namespace oralite

@@ -63,14 +63,21 @@ public:
     }
 
     bool open(const QString &databaseName, const QString &user, const QString &password, const QString &, int,
-              const QString &) override
+              const QString &options) override
     {
         if (m_adopted)
             return isOpen();
         if (isOpen())
             close();
+        Connection::Mode mode = Connection::Mode::Session;
+        for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (option.trimmed() == QLatin1String("ORALITE_CREATE"))
+                mode = Connection::Mode::Create;
+            else if (option.trimmed() == QLatin1String("ORALITE_ADMIN") && mode != Connection::Mode::Create)
+                mode = Connection::Mode::Admin;
+        }
         try {
-            m_connection = Connection::open(databaseName, user, password);
+            m_connection = Connection::open(databaseName, user, password, mode);
         } catch (const OraError &e) {
             setLastError(oraSqlError(e.message(), QSqlError::ConnectionError));
             setOpenError(true);

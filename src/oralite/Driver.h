@@ -24,8 +24,22 @@ QSqlDriver *createAdoptingDriver(void *nativeHandle);
 sqlite3 *sqliteHandle(void *nativeHandle);
 SessionState *sessionState(void *nativeHandle);
 
-/// The files a database consists of: the main file, then one per attached ERP schema
-/// ("erp.db" -> "erp-velda.db", "erp-velda_fis.db", ...). Empty for ":memory:".
+/// The files a database consists of: the one file (empty for ":memory:"). SQLite's -wal and -shm
+/// files lie beside it while it is open.
 QStringList databaseFiles(const QString &databaseName);
+/// The schema files of the former layout, one per ERP schema beside the main file
+/// ("erp.db" -> "erp-velda.db", "erp-velda_fis.db", ...), whether they exist or not.
+QStringList formerLayoutFiles(const QString &databaseName);
+/// Whether databaseName is a database of the former layout (schemas in files of their own).
+bool isFormerLayout(const QString &databaseName);
+
+/// SQLite text with every name written SCHEMA.NAME of an ERP schema turned into the name the table
+/// has in the database file ("SCHEMA.NAME", quoted). For the stand-in's own SQLite statements and
+/// for tests; string literals, quoted names and comments are left as they are.
+QString physicalSql(const QString &sqliteSql);
+
+/// Connect options (QSqlDatabase::setConnectOptions) of the stand-in's administrative connections:
+/// "ORALITE_ADMIN" (no logon, no privilege checks) and "ORALITE_CREATE" (as admin, making the file).
+/// Only code in the process can set them; statements cannot.
 
 } // namespace oralite

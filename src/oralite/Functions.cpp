@@ -298,6 +298,19 @@ void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
+// The divisor of a division, refused when it is zero as Oracle refuses it.
+void divisorFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_numeric_type(v);
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_value_double(v) == 0.0) {
+        const QByteArray text("ORA-01476: divisor is equal to zero");
+        sqlite3_result_error(context, text.constData(), int(text.size()));
+        return;
+    }
+    sqlite3_result_value(context, v);
+}
+
 void userFunction(sqlite3_context *context, int, sqlite3_value **)
 {
     resultText(context, connectionOf(context)->session().user);
@@ -344,6 +357,7 @@ void scalarCall(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (argc < function->minArgs || argc > function->maxArgs)
             throw wrongArguments(function->name);
         CallContext call = data->connection->context();
+        Connection::Trusted trusted(data->connection);
         setResult(context, function->call(call, arguments(argc, argv)));
     });
 }
@@ -358,6 +372,7 @@ void procedureCall(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (argc < procedure->minArgs || argc > procedure->maxArgs)
             throw wrongArguments(procedure->name);
         CallContext call = data->connection->context();
+        Connection::Trusted trusted(data->connection);
         procedure->call(call, arguments(argc, argv));
         sqlite3_result_null(context);
     });
@@ -402,6 +417,7 @@ int registerBuiltinFunctions(sqlite3 *db, Connection *connection)
         {"rtrim", 2, trimFunction<Trailing>, true},
         {"ora_concat", -1, concatFunction, true},
         {"ora_user", 0, userFunction, true},
+        {"ora_divisor", 1, divisorFunction, true},
         {"ora_sysdate", 0, sysdateFunction, true},
     };
     for (const Builtin &b : builtins) {

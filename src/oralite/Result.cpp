@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlField>
 
 #include <sqlite3.h>
@@ -65,6 +66,22 @@ QString blockCompileError(const QString &block, const QString &sqliteMessage, co
     const QString at = lineColumn(block, block.indexOf(firstWord, begin + 5, Qt::CaseInsensitive));
     return QStringLiteral("ORA-06550: %1\nPL/SQL: %2\nORA-06550: %1\nPL/SQL: SQL Statement ignored")
         .arg(at, oracleText);
+}
+
+// What a session may run: queries, DML and transaction control. Anything else (CREATE, DROP,
+// ALTER, ATTACH, VACUUM, PRAGMA ...) changes objects or touches files, which is the administrator's.
+bool sessionCommand(const QString &sqliteSql)
+{
+    static const QRegularExpression first(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+    const QRegularExpressionMatch m = first.match(sqliteSql);
+    if (!m.hasMatch())
+        return true; // nothing but a comment, or an error SQLite will report
+    static const QSet<QString> allowed = {
+        QStringLiteral("SELECT"), QStringLiteral("WITH"),     QStringLiteral("VALUES"),
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
+        QStringLiteral("BEGIN"),  QStringLiteral("COMMIT"),   QStringLiteral("END"),
+        QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
+    return allowed.contains(m.captured(1).toUpper());
 }
 
 } // namespace
@@ -146,12 +163,18 @@ bool Result::prepare(const QString &query)
             // A text naming a password ("IDENTIFIED BY") is never logged.
             if (!translated.sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
                 qCDebug(lcOralite).noquote() << "prepare:" << translated.sql;
+            if (m_connection->guarded() && !sessionCommand(translated.sql)) {
+                finalizeAll();
+                return fail(QStringLiteral("ORA-01031: insufficient privileges"));
+            }
             const QByteArray sql = translated.sql.toUtf8();
+            m_connection->takeDenial();
             if (sqlite3_prepare_v2(m_connection->db(), sql.constData(), int(sql.size()), &s.handle,
                                    nullptr) != SQLITE_OK) {
                 sqlite3_finalize(s.handle);
                 const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->db()));
-                const QString text = oracleMessage(message, translated.sql);
+                const QString denial = m_connection->takeDenial();
+                const QString text = denial.isEmpty() ? oracleMessage(message, translated.sql) : denial;
                 finalizeAll();
                 return fail(isBlock(query) ? blockCompileError(query, message, text, translated.sql) : text);
             }
@@ -262,6 +285,7 @@ bool Result::runStatements()
                 const auto &roleCheck = RoutineCatalog::instance().roleCheck;
                 if (roleCheck) {
                     CallContext call = m_connection->context();
+                    Connection::Trusted trusted(m_connection.get());
                     roleCheck(call, s.translated.role, s.translated.password);
                 }
             } catch (const OraError &e) {

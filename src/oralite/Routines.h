@@ -111,6 +111,23 @@ public:
     /// SYSDATE: the server clock. Without one, the machine's clock.
     std::function<QDateTime(CallContext &)> clock;
 
+    /// The rules of the database the routines belong to, set by whoever registers them. Without
+    /// them (a bare driver, as the driver's own tests use it) a missing file is created on open and
+    /// statements may do anything SQLite allows.
+    struct Policy
+    {
+        /// A table every database of this kind holds ("VELDA.PAPEL"); empty: no rules at all.
+        /// With it, opening never creates or rewrites a file, and a statement never creates, drops,
+        /// alters, attaches, vacuums, analyses or changes pragmas (ORA-01031).
+        QString markerTable;
+        /// Tables no session statement reaches (ORA-00942); only the routines and the
+        /// administrative connection read them. Qualified names, upper case.
+        QStringList privateTables;
+        /// How to convert a database of the former layout, for the message that refuses it.
+        QString upgradeHint;
+    };
+    Policy policy;
+
     /// Everything registered, for a driver that must declare routines on a new connection.
     QList<ScalarFunction> functions() const;
     QList<Procedure> procedures() const;

@@ -80,6 +80,9 @@ private:
     bool isSubquery(int open) const;
     bool isComparison(int i) const;
     bool callPosition(int i) const;
+    static bool isSchema(const QString &name);
+    bool tableReference(int i) const;
+    bool isAlias(int i) const;
     template <qsizetype N> bool word(int i, const char (&kw)[N]) const
     {
         return i >= 0 && i < m_t.size() && m_t[i].isWord(QLatin1StringView(kw, N - 1));

@@ -1,6 +1,8 @@
 // Queries and expressions: the rewrites inside one SQL statement.
 #include "TranslatorImpl.h"
 
+#include "Connection.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -178,6 +180,36 @@ bool StatementWriter::callPosition(int i) const
         return s;
     }();
     return t.type == Token::Type::Word && before.contains(t.upper);
+}
+
+bool StatementWriter::isSchema(const QString &name)
+{
+    static const QSet<QString> schemas = [] {
+        QSet<QString> set;
+        for (const QString &schema : attachedSchemas())
+            set.insert(schema);
+        return set;
+    }();
+    return schemas.contains(name);
+}
+
+// Whether a name starting at i stands where a table does: after FROM, JOIN, UPDATE, DELETE or a
+// comma of a FROM list.
+bool StatementWriter::tableReference(int i) const
+{
+    if (i == 0)
+        return false;
+    if (op(i - 1, ","))
+        return true;
+    return word(i - 1, "FROM") || word(i - 1, "JOIN") || word(i - 1, "UPDATE") || word(i - 1, "DELETE");
+}
+
+bool StatementWriter::isAlias(int i) const
+{
+    if (i >= m_t.size())
+        return false;
+    return (m_t[i].type == Token::Type::Word && !isKeyword(i)) || m_t[i].type == Token::Type::QuotedIdent ||
+           word(i, "AS");
 }
 
 void StatementWriter::unknownRoutine(int i, const QStringList &names)
@@ -519,6 +551,18 @@ void StatementWriter::simpleExpression(int b, int e, Out &o)
         if (op(k, "/")) {
             division(k, o);
             ++k;
+            // Oracle refuses a zero divisor (ORA-01476) where SQLite would give NULL.
+            while (k < e && (op(k, "+") || op(k, "-"))) {
+                o.add(m_t[k].text, Out::sepOf(m_t[k]));
+                ++k;
+            }
+            const int p = k < e ? parsePrimary(k, e) : k;
+            if (p > k) {
+                o.add(QStringLiteral("ora_divisor("), Out::sepOf(m_t[k]));
+                primary(k, p, o, false);
+                o.add(QStringLiteral(")"));
+                k = p;
+            }
             continue;
         }
         if (op(k, "+") || op(k, "-") || op(k, "*")) {
@@ -678,6 +722,17 @@ void StatementWriter::chain(int b, int e, Out &o)
             if (!session.isEmpty()) {
                 text = session;
                 first = 2;
+            } else if (m_t[parts[0]].type == Token::Type::Word && isSchema(names[0])) {
+                if (parts.size() == 2 && !star) {
+                    // One database file holds every schema: a table's name there is "SCHEMA.TABLE".
+                    text = quoteIdentifier(names[0] + QLatin1Char('.') + names[1]);
+                    // Oracle lets "TABLE.column" name a schema's table written without an alias.
+                    if (!call && !star && tableReference(b) && !isAlias(ce))
+                        text += QStringLiteral(" AS ") + identText(parts[1]);
+                    first = 2;
+                } else {
+                    first = 1; // SCHEMA.TABLE.COLUMN, SCHEMA.TABLE.*: the table's name stands for it
+                }
             }
         }
         for (int n = first; n < parts.size(); ++n) {

@@ -42,7 +42,7 @@ public:
     void generate(const QString &sqliteSql) const
     {
         char *message = nullptr;
-        if (sqlite3_exec(oralite::sqliteHandle(handle), sqliteSql.toUtf8().constData(), nullptr, nullptr,
+        if (sqlite3_exec(oralite::sqliteHandle(handle), oralite::physicalSql(sqliteSql).toUtf8().constData(), nullptr, nullptr,
                          &message) != SQLITE_OK) {
             const QString text = QString::fromUtf8(message);
             sqlite3_free(message);

@@ -25,23 +25,28 @@ QByteArray digestOf(const QString &path)
         for (const char *schema : {"VELDA", "VELDA_FIS", "VELDA_VEN", "VELDA_MAT"}) {
             QStringList tables;
             sqlite3_stmt *list = nullptr;
-            sqlite3_prepare_v2(
-                handle,
-                QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table' ORDER BY name")
-                    .arg(QLatin1String(schema))
-                    .toUtf8()
-                    .constData(),
-                -1, &list, nullptr);
+            sqlite3_prepare_v2(handle,
+                               QStringLiteral("SELECT substr(name, %1) FROM main.sqlite_master "
+                                              "WHERE type = 'table' AND name LIKE '%2.%' ORDER BY name")
+                                   .arg(qstrlen(schema) + 2)
+                                   .arg(QLatin1String(schema))
+                                   .toUtf8()
+                                   .constData(),
+                               -1, &list, nullptr);
             while (sqlite3_step(list) == SQLITE_ROW)
                 tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
             sqlite3_finalize(list);
             for (const QString &table : tables) {
-                if (table == QLatin1String("USUARIO") || table == QLatin1String("PAPEL"))
+                // Credentials (salted, hence different every time) and the administrator's tables,
+                // which a session cannot read.
+                if (table == QLatin1String("USUARIO") || table == QLatin1String("PAPEL") ||
+                    table == QLatin1String("PERMISSAO_USUARIO_EMPRESA") ||
+                    table == QLatin1String("PARAMETRO_SISTEMA"))
                     continue;
                 hash.addData(QStringLiteral("%1.%2\n").arg(QLatin1String(schema), table).toUtf8());
                 sqlite3_stmt *rows = nullptr;
                 sqlite3_prepare_v2(handle,
-                                   QStringLiteral("SELECT * FROM \"%1\".\"%2\" ORDER BY rowid")
+                                   QStringLiteral("SELECT * FROM \"%1.%2\" ORDER BY rowid")
                                        .arg(QLatin1String(schema), table)
                                        .toUtf8()
                                        .constData(),

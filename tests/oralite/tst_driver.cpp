@@ -29,7 +29,8 @@ int g_counted = 0;
 int countRows(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, oralite::physicalSql(QString::fromUtf8(sql)).toUtf8().constData(), -1, &statement,
+                       nullptr);
     int n = -1;
     if (sqlite3_step(statement) == SQLITE_ROW)
         n = sqlite3_column_int(statement, 0);
@@ -165,10 +166,10 @@ void tst_Driver::initTestCase()
     for (int i = 1; i <= 3; ++i)
         QVERIFY(
             q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_ITEM (ID, NOME) VALUES (%1, 'item %1')").arg(i)));
-    // Files beside the main file, one per schema.
-    for (const QString &file : databaseFiles(m_file))
-        QVERIFY2(QFile::exists(file), qPrintable(file));
-    QCOMPARE(databaseFiles(m_file).at(2), m_dir.filePath(QStringLiteral("erp-velda_fis.db")));
+    // One file holds every schema: nothing beside it but SQLite's own WAL files.
+    QCOMPARE(databaseFiles(m_file), QStringList{m_file});
+    for (const QString &file : formerLayoutFiles(m_file))
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
 }
 
 void tst_Driver::cleanupTestCase()

@@ -134,7 +134,7 @@ void tst_Translator::rewrites_data()
 
     // names
     QTest::newRow("unquoted names fold to upper case") << "select razao_social nome from velda_fis.empresa e"
-                                                       << "SELECT RAZAO_SOCIAL NOME FROM VELDA_FIS.EMPRESA E";
+                                                       << "SELECT RAZAO_SOCIAL NOME FROM \"VELDA_FIS.EMPRESA\" E";
     QTest::newRow("USER and SYSDATE") << "select user \"USER\", sysdate, t.user from dual t"
                                       << "SELECT ora_user() \"USER\", ora_sysdate(), T.USER FROM DUAL T";
     QTest::newRow("package function without parentheses")
@@ -143,15 +143,23 @@ void tst_Translator::rewrites_data()
     QTest::newRow("schema function with arguments")
         << "select velda_mat.descricao_almoxarifado(x.c), VELDA.PERMISSAO_EMPRESA(e.codigo) from t x, e"
         << "SELECT velda_mat__descricao_almoxarifado(X.C), velda__permissao_empresa(E.CODIGO) FROM T X, E";
+    // One file holds every schema: a table is named "SCHEMA.TABLE" there, and takes its own name as
+    // alias so that TABLE.column and SCHEMA.TABLE.column keep naming it.
     QTest::newRow("schema.table.column stays a column")
-        << "select velda_fis.empresa.codigo_empresa from velda_fis.empresa"
-        << "SELECT VELDA_FIS.EMPRESA.CODIGO_EMPRESA FROM VELDA_FIS.EMPRESA";
+        << "select velda_fis.empresa.codigo_empresa, empresa.cnpj from velda_fis.empresa"
+        << "SELECT EMPRESA.CODIGO_EMPRESA, EMPRESA.CNPJ FROM \"VELDA_FIS.EMPRESA\" AS EMPRESA";
+    QTest::newRow("schema.table.* stays the table's columns")
+        << "select velda_fis.empresa.* from velda_fis.empresa, velda_ven.produto p"
+        << "SELECT EMPRESA.* FROM \"VELDA_FIS.EMPRESA\" AS EMPRESA, \"VELDA_VEN.PRODUTO\" P";
+    QTest::newRow("a quoted name is never a schema's")
+        << "select 1 from \"VELDA.X\", \"VELDA\".y"
+        << "SELECT 1 FROM \"VELDA.X\", \"VELDA\".Y";
     QTest::newRow("a dotted name before a column list stays a table")
         << "insert into velda.t_bloco (id) values (velda.pkg_velda.get_empresa)"
-        << "INSERT INTO VELDA.T_BLOCO(ID) VALUES (velda__pkg_velda__get_empresa())";
+        << "INSERT INTO \"VELDA.T_BLOCO\"(ID) VALUES (velda__pkg_velda__get_empresa())";
     QTest::newRow("a dotted name before REFERENCES' column list stays a table")
         << "create table velda.t (id number references velda.u(id))"
-        << "CREATE TABLE VELDA.T(ID NUMBER REFERENCES VELDA.U(ID))";
+        << "CREATE TABLE \"VELDA.T\"(ID NUMBER REFERENCES \"VELDA.U\"(ID))";
     QTest::newRow("session table goes to TEMP")
         << "select velda_session.name from velda.velda_session where velda.velda_session.n_value = 1"
         << "SELECT VELDA_SESSION.NAME FROM temp.VELDA_SESSION WHERE temp.VELDA_SESSION.N_VALUE = 1";
@@ -172,9 +180,11 @@ void tst_Translator::rewrites_data()
         << "SELECT F(ora_concat(A, B), (SELECT ora_concat(C, D) FROM U)) FROM T";
     QTest::newRow("division divides as REAL, left to right")
         << "select 1/3, 7 / 2, id/4, x / y / z, a * b / c, -a / (b + c) from t"
-        << "SELECT 1* 1.0 /3, 7 * 1.0 / 2, ID* 1.0 /4, X * 1.0 / Y * 1.0 / Z, A * B * 1.0 / C, -A * 1.0 / (B "
-           "+ "
-           "C) FROM T";
+        << "SELECT 1* 1.0 /ora_divisor(3), 7 * 1.0 / ora_divisor( 2), ID* 1.0 /ora_divisor(4), "
+           "X * 1.0 / ora_divisor( Y) * 1.0 / ora_divisor( Z), A * B * 1.0 / ora_divisor( C), "
+           "-A * 1.0 / ora_divisor( (B + C)) FROM T";
+    QTest::newRow("a signed divisor keeps its sign outside")
+        << "select a / -b from t" << "SELECT A * 1.0 / -ora_divisor(B) FROM T";
     QTest::newRow("empty literal is NULL, a blank is not") << "select '' a, ' ' b from dual where x = ''"
                                                            << "SELECT NULL A, ' ' B FROM DUAL WHERE X = NULL";
 
@@ -198,7 +208,8 @@ void tst_Translator::rewrites_data()
     // statements
     QTest::newRow("DELETE without FROM")
         << "delete velda_fis.inconsistencia_contabilizacao where data < sysdate"
-        << "DELETE FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE DATA < ora_sysdate()";
+        << "DELETE FROM \"VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO\" AS INCONSISTENCIA_CONTABILIZACAO WHERE "
+           "DATA < ora_sysdate()";
     QTest::newRow("DELETE with alias") << "delete from t x where x.a = 1"
                                        << "DELETE FROM T AS X WHERE X.A = 1";
     QTest::newRow("UPDATE with alias") << "update t x set a = '' where x.b = 1"
@@ -236,8 +247,8 @@ void tst_Translator::rewrites_data()
     QTest::newRow("(+) with aliases and schema names")
         << "select 1 from velda_ven.pedido p, velda_ven.recepcao_produto where recepcao_produto.seq = "
            "p.seq(+)"
-        << "SELECT 1 FROM VELDA_VEN.RECEPCAO_PRODUTO LEFT JOIN VELDA_VEN.PEDIDO P ON RECEPCAO_PRODUTO.SEQ = "
-           "P.SEQ";
+        << "SELECT 1 FROM \"VELDA_VEN.RECEPCAO_PRODUTO\" AS RECEPCAO_PRODUTO LEFT JOIN \"VELDA_VEN.PEDIDO\" P ON "
+           "RECEPCAO_PRODUTO.SEQ = P.SEQ";
     QTest::newRow("(+) with the optional side a pipelined function")
         << "select 1 from t ip, table(velda_ven.pkg_recepcao_produto.ppl_ajuste_recepcao(:i, :p)) ap "
            "where ip.id = ap.id(+) and ip.r = :i"
@@ -361,7 +372,7 @@ void tst_Translator::blocks_data()
         << QStringLiteral("BEGIN") + "  VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
                "  DELETE VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;"
         << QStringList{"SELECT velda_fis__pkg_inconsistencia_contabil__zera_inconsistencia()",
-                       "DELETE FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO"};
+                       "DELETE FROM \"VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO\" AS INCONSISTENCIA_CONTABILIZACAO"};
     QTest::newRow("NULL statement, label, DML with literals")
         << "begin\n  null;\n  update t set a = 'x;y' where b = '';\n  velda.pkg_velda.set_empresa(1);\nend "
            "blk;\n/"

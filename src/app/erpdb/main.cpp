@@ -26,7 +26,7 @@ const char kUsage[] = R"(Usage: erpdb <command> <database> [options]
 Commands:
   create <db> [--empty] [--companies N] [--receipts N] [--products N] [--boxes N]
               [--seed N] [--today YYYY-MM-DD]
-      Creates a new database (the main file and one file per schema beside it).
+      Creates a new database: one file holding every schema.
       Default size: 4 companies, 60 receipts, 3 products per receipt, 6 boxes per product.
   sql <db> [--user NAME] [--bind NAME=VALUE ...] [STATEMENT ...]
       Runs statements and blocks in the Oracle dialect, from the arguments or, when none is given,
@@ -40,6 +40,9 @@ Commands:
       The new password is read from standard input (one line; not echoed on a terminal).
   set-clock <db> <seconds>
       SYSDATE becomes the machine's clock plus this offset.
+  upgrade <db>
+      Converts a database of the former layout (one file per schema beside the main file) into
+      one file, all or nothing; the schema files are removed once the new file is in place.
 
 Settings: EST11_DEMO_USER, EST11_DEMO_PASSWORD, EST11_ROLE_PASSWORD (see docs/erp-database.md).
 Exit status: 0 on success, 1 on failure, 2 on a usage error.
@@ -140,7 +143,9 @@ bool isNumber(const QVariant &v)
            v.typeId() == QMetaType::LongLong;
 }
 
-void printTable(QSqlQuery &query)
+// Prints the rows; false when reading them failed (the rows before the error are printed, then
+// the error, as Oracle's tools do).
+bool printTable(QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
     const int columns = record.count();
@@ -184,7 +189,13 @@ void printTable(QSqlQuery &query)
     out() << rule.join(QLatin1String("-+-")) << '\n';
     for (int i = 0; i < rows.size(); ++i)
         line(rows[i], right[i]);
+    if (query.lastError().isValid()) {
+        out() << Qt::flush;
+        err() << "erpdb: " << query.lastError().databaseText() << Qt::endl;
+        return false;
+    }
     out() << "(" << rows.size() << (rows.size() == 1 ? " row)" : " rows)") << '\n' << Qt::flush;
+    return true;
 }
 
 QStringList splitStatements(const QString &text)
@@ -285,9 +296,12 @@ int runSql(const QString &path, const QStringList &args)
                 status = 1;
                 break;
             }
-            if (query.isSelect())
-                printTable(query);
-            else
+            if (query.isSelect()) {
+                if (!printTable(query)) {
+                    status = 1;
+                    break;
+                }
+            } else
                 out() << "OK" << Qt::endl;
         }
         db.close();
@@ -380,6 +394,13 @@ int run(const QStringList &all)
         const QString role = rest.value(0, erp::roleName());
         erp::setRolePassword(path, role, readSecret(QStringLiteral("New role password: ")));
         out() << "Password of role " << role.toUpper() << " changed." << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("upgrade")) {
+        if (!rest.isEmpty())
+            throw UsageError{QStringLiteral("unknown option %1").arg(rest[0])};
+        const int tables = erp::upgradeDatabase(path);
+        out() << "Converted " << path << " into one file (" << tables << " tables)." << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("set-clock")) {

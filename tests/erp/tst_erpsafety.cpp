@@ -1,0 +1,323 @@
+// What an ERP user's session may not do, what opening a database never does, and the conversion of
+// a database of the former layout.
+#include "ErpFixture.h"
+
+#include "oralite/OraError.h"
+#include "oralite/Tokenizer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// The database rebuilt in the former layout: an empty main file with one file per schema beside it.
+void writeFormerLayout(const QString &source, const QString &target)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+    auto exec = [&](const QString &sql) {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        const QString text = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(sql + ": " + text));
+    };
+    for (const QString &file : oralite::formerLayoutFiles(target)) {
+        const QString schema = QFileInfo(file).completeBaseName().section(QLatin1Char('-'), -1).toUpper();
+        exec(QStringLiteral("ATTACH DATABASE %1 AS OLD").arg(oralite::quoteLiteral(file)));
+        sqlite3_stmt *list = nullptr;
+        sqlite3_prepare_v2(db,
+                           QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE sql IS NOT NULL AND "
+                                          "name LIKE '%1.%' ORDER BY type = 'index'")
+                               .arg(schema)
+                               .toUtf8()
+                               .constData(),
+                           -1, &list, nullptr);
+        QList<QPair<QString, QString>> tables;
+        while (sqlite3_step(list) == SQLITE_ROW)
+            tables.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 1)))});
+        sqlite3_finalize(list);
+        for (const auto &[name, sql] : tables) {
+            const QString bare = name.section(QLatin1Char('.'), 1);
+            QString ddl = sql;
+            if (ddl.startsWith(QLatin1String("CREATE INDEX"))) {
+                // CREATE INDEX "S.IX" ON "S.T" (...) -> CREATE INDEX OLD.IX ON T (...)
+                const qsizetype on = ddl.indexOf(QLatin1String(" ON "));
+                QString table = ddl.mid(on + 4).section(QLatin1Char('('), 0, 0).trimmed();
+                ddl = QStringLiteral("CREATE INDEX OLD.%1 ON %2 (%3")
+                          .arg(bare, table.mid(1, table.size() - 2).section(QLatin1Char('.'), 1),
+                               ddl.mid(ddl.indexOf(QLatin1Char('('), on) + 1));
+                exec(ddl);
+                continue;
+            }
+            ddl.replace(oralite::quoteIdentifier(name), QStringLiteral("OLD.") + bare);
+            exec(ddl);
+            exec(QStringLiteral("INSERT INTO OLD.%1 SELECT * FROM main.%2").arg(bare, oralite::quoteIdentifier(name)));
+        }
+        exec(QStringLiteral("DETACH DATABASE OLD"));
+    }
+    sqlite3_close(db);
+    QFile main(target);
+    QVERIFY(main.open(QIODevice::WriteOnly)); // the old main file held no table
+}
+
+} // namespace
+
+class tst_ErpSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void sessionLimits_data();
+    void sessionLimits();
+    void divisionByZero_data();
+    void divisionByZero();
+    void pipelinedFunctionsRefuseHiddenCompanies();
+    void errorAfterFirstRowReachesCaller();
+    void openingNeverWrites_data();
+    void openingNeverWrites();
+    void formerLayoutIsConvertedWhole();
+
+private:
+    ErpFixture *m_fixture = nullptr;
+    QSqlDatabase m_db;
+};
+
+void tst_ErpSafety::initTestCase()
+{
+    m_fixture = new ErpFixture;
+    m_db = m_fixture->open(QStringLiteral("user"));
+    QVERIFY2(m_db.isOpen(), qPrintable(m_db.lastError().text()));
+}
+
+void tst_ErpSafety::cleanupTestCase()
+{
+    m_db = QSqlDatabase();
+    ErpFixture::close(QStringLiteral("user"));
+    delete m_fixture;
+}
+
+void tst_ErpSafety::sessionLimits_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    const QString noTable = QStringLiteral("ORA-00942: table or view does not exist");
+    const QString noPrivilege = QStringLiteral("ORA-01031: insufficient privileges");
+    // credentials, grants and the server's settings are the administrator's
+    QTest::newRow("read hashes") << "select senha_salt, senha_hash from velda.usuario" << noTable;
+    QTest::newRow("read by the table's file name") << "select * from \"VELDA.USUARIO\"" << noTable;
+    QTest::newRow("read the role") << "select senha_hash from velda.papel" << noTable;
+    QTest::newRow("in a subquery") << "select (select count(*) from velda.usuario) from dual" << noTable;
+    QTest::newRow("rewrite a hash") << "update velda.usuario set senha_hash = 'x'" << noTable;
+    QTest::newRow("blank the role's hash") << "update velda.papel set senha_hash = null" << noTable;
+    QTest::newRow("slow logons") << "update velda.usuario set senha_iteracoes = 2000000000" << noTable;
+    QTest::newRow("grant oneself a company")
+        << "insert into velda.permissao_usuario_empresa (username, codigo_empresa) values ('DEMO', 4)" << noTable;
+    QTest::newRow("move the clock") << "update velda.parametro_sistema set n_valor = 1" << noTable;
+    QTest::newRow("inside a block") << "BEGIN delete velda.usuario; END;" << noTable;
+    // objects and files are the administrator's
+    QTest::newRow("create") << "create table velda.t (a number)" << noPrivilege;
+    QTest::newRow("drop") << "drop table velda_fis.empresa" << noPrivilege;
+    QTest::newRow("alter") << "alter table velda_fis.empresa add x number" << noPrivilege;
+    QTest::newRow("create index") << "create index velda.ix on velda_fis.empresa (cnpj)" << noPrivilege;
+    QTest::newRow("attach") << "attach database 'anexo.db' as anexo" << noPrivilege;
+    QTest::newRow("vacuum into") << "vacuum into 'copia.db'" << noPrivilege;
+    QTest::newRow("pragma") << "pragma journal_mode = delete" << noPrivilege;
+    QTest::newRow("pragma in a block") << "BEGIN pragma journal_mode = delete; END;" << QString();
+    QTest::newRow("a pragma's table") << "select * from pragma_table_info('VELDA.USUARIO')" << QString();
+}
+
+void tst_ErpSafety::sessionLimits()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    const QStringList before = filesIn(m_fixture->dir());
+    const QString got = errorOf(m_db, sql);
+    if (error.isEmpty())
+        QVERIFY2(got.startsWith(QLatin1String("ORA-")), qPrintable(got)); // refused, in any words
+    else
+        QVERIFY2(got.contains(error), qPrintable(got));
+    QCOMPARE(filesIn(m_fixture->dir()), before);
+    QVERIFY(QDir::current().entryList({QStringLiteral("anexo.db"), QStringLiteral("copia.db")}).isEmpty());
+    // and the table the statement aimed at is still there for the routines
+    QCOMPARE(rowsOf(m_db, QStringLiteral("select count(*) from velda_fis.empresa")).value(0).value(0).toInt(),
+             ErpFixture::smallSize().companies);
+}
+
+void tst_ErpSafety::divisionByZero_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("value"); // invalid: ORA-01476 expected
+    QTest::newRow("literal zero") << "select 1 / 0 from dual" << QVariant();
+    QTest::newRow("zero column") << "select codigo_empresa / (codigo_empresa - codigo_empresa) from velda_fis.empresa"
+                                 << QVariant();
+    QTest::newRow("signed zero") << "select 5 / -0.0 from dual" << QVariant();
+    QTest::newRow("in WHERE") << "select 1 from dual where 2 / 0 > 1" << QVariant();
+    QTest::newRow("NULL divisor is NULL") << "select nvl(1 / null, -1) from dual" << QVariant(-1.0);
+    QTest::newRow("ordinary division") << "select 7 / 2 from dual" << QVariant(3.5);
+}
+
+void tst_ErpSafety::divisionByZero()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, value);
+    if (!value.isValid()) {
+        QCOMPARE(errorOf(m_db, sql), QStringLiteral("ORA-01476: divisor is equal to zero"));
+    } else {
+        QCOMPARE(errorOf(m_db, sql), QString());
+        QCOMPARE(rowsOf(m_db, sql).value(0).value(0).toDouble(), value.toDouble());
+    }
+}
+
+void tst_ErpSafety::pipelinedFunctionsRefuseHiddenCompanies()
+{
+    const int hidden = m_fixture->info().hiddenCompany;
+    QVERIFY(hidden > 0);
+    QCOMPARE(rowsOf(m_db, QStringLiteral("select velda.permissao_empresa(:e) from dual"), {{"e", hidden}})
+                 .value(0)
+                 .value(0)
+                 .toDouble(),
+             0.0);
+    const QString divergence =
+        errorOf(m_db,
+                QStringLiteral("select * from table(velda_ven.pkg_recepcao_produto.ppl_divergencia_recepcao("
+                               ":e, 0, null, null, 0, 0))"),
+                {{"e", hidden}});
+    QVERIFY2(divergence.startsWith(QLatin1String("ORA-20003: ")) && divergence.contains(QString::number(hidden)),
+             qPrintable(divergence));
+    // the adjustments of a receipt of that company likewise
+    const QList<QVariantList> receipt =
+        rowsOf(m_db, QStringLiteral("select min(id_recepcao_produto) from velda_ven.recepcao_produto "
+                                    "where codigo_empresa = :e"),
+               {{"e", hidden}});
+    QVERIFY(!receipt.value(0).value(0).isNull());
+    const QString adjustment =
+        errorOf(m_db,
+                QStringLiteral("select * from table(velda_ven.pkg_recepcao_produto.ppl_ajuste_recepcao(:r, 0.5))"),
+                {{"r", receipt[0][0]}});
+    QVERIFY2(adjustment.startsWith(QLatin1String("ORA-20003: ")), qPrintable(adjustment));
+    // a visible company still gets its rows
+    QVERIFY(!m_fixture->info().todayReceipts.isEmpty());
+    QCOMPARE(errorOf(m_db,
+                     QStringLiteral("select * from table(velda_ven.pkg_recepcao_produto.ppl_divergencia_recepcao("
+                                    "1, :r, null, null, 0, 0))"),
+                     {{"r", m_fixture->info().todayReceipts.first()}}),
+             QString());
+}
+
+void tst_ErpSafety::errorAfterFirstRowReachesCaller()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("select to_number(c) n from (select '1' c from dual union all "
+                                  "select 'x' c from dual)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 1.0);
+    QVERIFY(!q.next());
+    QVERIFY2(q.lastError().databaseText().startsWith(QLatin1String("ORA-01722")),
+             qPrintable(q.lastError().databaseText()));
+}
+
+void tst_ErpSafety::openingNeverWrites_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << "missing" << "database file not found";
+    QTest::newRow("empty file") << "empty" << "an empty database";
+    QTest::newRow("text file") << "text" << "file is not a database";
+    QTest::newRow("another SQLite database") << "foreign" << "another database";
+    QTest::newRow("directory") << "directory" << "not a database file";
+    QTest::newRow("former layout") << "former" << "erpdb upgrade";
+}
+
+void tst_ErpSafety::openingNeverWrites()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("erp.db"));
+    if (kind == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("text")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a database, just text\n").repeated(200));
+    } else if (kind == QLatin1String("foreign")) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE notas (id INTEGER); INSERT INTO notas VALUES (1)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("erp.db")));
+    } else if (kind == QLatin1String("former")) {
+        writeFormerLayout(m_fixture->path(), path);
+    }
+    auto snapshot = [&] {
+        QStringList state;
+        for (const QString &name : filesIn(dir.path())) {
+            const QFileInfo info(dir.filePath(name));
+            QFile f(info.filePath());
+            const QByteArray bytes = info.isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            state << name + QLatin1Char(' ') + QString::number(qHash(bytes));
+        }
+        return state;
+    };
+    const QStringList before = snapshot();
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("opening"));
+    db.setDatabaseName(path);
+    db.setUserName(erp::demoUser());
+    db.setPassword(erp::demoPassword());
+    QVERIFY(!db.open());
+    const QString text = db.lastError().databaseText();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("opening"));
+    QVERIFY2(text.startsWith(QLatin1String("ORA-12154")) && text.contains(cause), qPrintable(text));
+    QCOMPARE(snapshot(), before);
+}
+
+void tst_ErpSafety::formerLayoutIsConvertedWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("antigo.db"));
+    writeFormerLayout(m_fixture->path(), path);
+    const QString count = QStringLiteral("select (select count(*) from velda_ven.item_recepcao_produto), "
+                                         "(select count(*) from velda_fis.empresa), "
+                                         "(select count(*) from velda.mensagem_erro) from dual");
+    const QList<QVariantList> expected = rowsOf(m_db, count);
+
+    QCOMPARE(erp::upgradeDatabase(path) > 10, true);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("antigo.db")});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("converted"));
+        db.setDatabaseName(path);
+        db.setUserName(erp::demoUser());
+        db.setPassword(erp::demoPassword());
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QCOMPARE(rowsOf(db, count), expected);
+        // indexes came along, under their schema's names
+        QVERIFY(rowsOf(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
+                                          "name = 'VELDA_VEN.RECEPCAO_PRODUTO_EMPRESA_DATA'"))
+                    .value(0)
+                    .value(0)
+                    .toInt() == 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("converted"));
+    // a database of the present layout is not converted again
+    QVERIFY_THROWS_EXCEPTION(oralite::OraError, erp::upgradeDatabase(path));
+}
+
+QTEST_GUILESS_MAIN(tst_ErpSafety)
+#include "tst_erpsafety.moc"
