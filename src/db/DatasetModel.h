@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Query.h"
+
 #include <QAbstractTableModel>
 #include <QMetaObject>
 #include <QPointer>
