@@ -6,6 +6,7 @@
 #include "OraError.h"
 #include "SqliteValues.h"
 #include "TableFunctionModule.h"
+#include "Tokenizer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,11 @@ bool isMemory(const QString &databaseName)
     return databaseName.isEmpty() || databaseName == QLatin1String(":memory:");
 }
 
+
+QString flatTableName(const QString &qualifiedName)
+{
+    return quoteIdentifier(RoutineCatalog::flatName(qualifiedName));
+}
 
 } // namespace
 
@@ -337,6 +343,13 @@ int Connection::authorize(void *self, int action, const char *a, const char *b, 
     case SQLITE_SAVEPOINT:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_CREATE_TABLE:
+        // The declaration of a pipelined function's table ("CREATE TABLE x(...)"), which SQLite may
+        // repeat while it prepares a session's statement; a session's own CREATE never gets here.
+        if (qstrcmp(a, "x") == 0)
+            return SQLITE_OK;
+        c->deny(QStringLiteral("ORA-01031: insufficient privileges"));
+        return SQLITE_DENY;
     default:
         // CREATE, DROP, ALTER, ATTACH, DETACH, PRAGMA, ANALYZE, REINDEX, virtual tables: an ERP user
         // runs queries, DML and blocks; the objects and the files are the administrator's.
@@ -389,6 +402,7 @@ void Connection::syncCatalog()
 {
     if (!m_db)
         throw OraError(3114, QStringLiteral("not connected to ORACLE"));
+    Trusted trusted(this);
     const RoutineCatalog &catalog = RoutineCatalog::instance();
     const int generation = catalog.generation();
     if (generation == m_catalogGeneration)
@@ -405,8 +419,18 @@ void Connection::syncCatalog()
         declare(f.name, [&] { return registerScalarFunction(m_db, this, f); });
     for (const Procedure &p : catalog.procedures())
         declare(p.name, [&] { return registerProcedure(m_db, this, p); });
-    for (const TableFunction &t : catalog.tableFunctions())
+    for (const TableFunction &t : catalog.tableFunctions()) {
+        const bool fresh = !m_declared.contains(RoutineCatalog::flatName(t.name));
         declare(t.name, [&] { return registerTableFunction(m_db, this, t); });
+        if (fresh) {
+            // The function's table is declared on first use: do it now, as the driver's own work,
+            // so that no session's statement is what declares it.
+            sqlite3_stmt *warm = nullptr;
+            const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(flatTableName(t.name)).toUtf8();
+            sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &warm, nullptr);
+            sqlite3_finalize(warm);
+        }
+    }
     for (const auto &[qualifiedName, columnsDdl] : catalog.sessionTables()) {
         const QString tempName = catalog.sessionTable(qualifiedName);
         if (tempName.isEmpty() || m_sessionTables.contains(tempName))

@@ -37,7 +37,7 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3 *db() const { return m_db; }
     SessionState &session() { return m_session; }
-    CallContext context() { return CallContext{m_db, m_session}; }
+    CallContext context() { return CallContext{m_db, m_session, this}; }
     NlsSettings nls() const;
 
     /// Declares the routines and session tables registered since the last call. Throws OraError.
@@ -53,8 +53,16 @@ public:
     class Trusted
     {
     public:
-        explicit Trusted(Connection *c) : m_c(c) { ++m_c->m_trusted; }
-        ~Trusted() { --m_c->m_trusted; }
+        explicit Trusted(Connection *c) : m_c(c)
+        {
+            if (m_c)
+                ++m_c->m_trusted;
+        }
+        ~Trusted()
+        {
+            if (m_c)
+                --m_c->m_trusted;
+        }
         Trusted(const Trusted &) = delete;
         Trusted &operator=(const Trusted &) = delete;
 

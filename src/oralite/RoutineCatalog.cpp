@@ -1,5 +1,7 @@
 #include "Routines.h"
 
+#include "Connection.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -58,6 +60,13 @@ void RoutineCatalog::add(Procedure procedure)
 
 void RoutineCatalog::add(TableFunction function)
 {
+    // A pipelined function is the database's own code: what it reads is no session's business.
+    if (function.rows) {
+        function.rows = [rows = std::move(function.rows)](CallContext &call, const QVariantList &args) {
+            Connection::Trusted trusted(call.connection);
+            return rows(call, args);
+        };
+    }
     QMutexLocker lock(&d->mutex);
     const QString k = key(function.name);
     d->functions.erase(k);

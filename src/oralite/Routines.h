@@ -27,10 +27,13 @@ struct Column
 };
 
 /// What a routine sees of the connection that calls it.
+class Connection;
+
 struct CallContext
 {
     sqlite3 *db;            // the connection's handle, for routines that read or write tables
     SessionState &session;  // per-connection state: user, roles, company, NLS date format
+    Connection *connection = nullptr; // the driver's connection, when the call comes through it
 };
 
 /// Per-connection (per-session) state. A handle adopted from a connection shares its state.

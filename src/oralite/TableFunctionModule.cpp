@@ -58,8 +58,6 @@ int xConnect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **vt
     for (int i = 0; i < data->function.argCount; ++i)
         columns << QStringLiteral("\"ORALITE_ARG%1\" HIDDEN").arg(i + 1);
     const QString ddl = QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QLatin1String(", ")));
-    // The declaration is the driver's own: no session's privileges apply to it.
-    Connection::Trusted trusted(data->connection);
     const int rc = sqlite3_declare_vtab(db, ddl.toUtf8().constData());
     if (rc != SQLITE_OK)
         return rc;
@@ -135,7 +133,6 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
         const TableFunction *latest = RoutineCatalog::instance().tableFunction(table->data->function.name);
         const TableFunction &function = latest ? *latest : table->data->function;
         CallContext call = table->data->connection->context();
-        Connection::Trusted trusted(table->data->connection);
         cursor->rows = function.rows(call, cursor->args);
         cursor->filtered = true;
         return SQLITE_OK;
