@@ -209,26 +209,28 @@ void TF_PesquisaGlobal5Report::buildForm()
     // The grid's own filter: a column title's menu.
     QHeaderView *titles = cxGrid1->horizontalHeader();
     titles->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(titles, &QWidget::customContextMenuRequested, this, [this, titles](const QPoint &pos) {
-        const int column = titles->logicalIndexAt(pos);
-        if (column < 0)
-            return;
-        QMenu menu;
-        QAction *filter = menu.addAction(QCoreApplication::translate("Lookup", "Filtrar..."));
-        QAction *clear = menu.addAction(QCoreApplication::translate("Lookup", "Remover filtro"));
-        clear->setEnabled(!m_view->filterRegularExpression().pattern().isEmpty());
-        QAction *chosen = menu.exec(titles->mapToGlobal(pos));
-        if (chosen == filter) {
-            bool ok = false;
-            const QString text = QInputDialog::getText(this, QCoreApplication::translate("Lookup", "Filtrar"),
-                                                       m_model->headerData(column, Qt::Horizontal).toString(),
-                                                       QLineEdit::Normal, QString(), &ok);
-            if (ok)
-                setGridFilter(column, text);
-        } else if (chosen == clear) {
-            setGridFilter(column, QString());
-        }
-    });
+    connect(titles, &QWidget::customContextMenuRequested, this,
+            Application::guarded(this, [this, titles](const QPoint &pos) {
+                const int column = titles->logicalIndexAt(pos);
+                if (column < 0)
+                    return;
+                QMenu menu;
+                QAction *filter = menu.addAction(QCoreApplication::translate("Lookup", "Filtrar..."));
+                QAction *clear = menu.addAction(QCoreApplication::translate("Lookup", "Remover filtro"));
+                clear->setEnabled(!m_view->filterRegularExpression().pattern().isEmpty());
+                QAction *chosen = menu.exec(titles->mapToGlobal(pos));
+                if (chosen == filter) {
+                    bool ok = false;
+                    const QString text =
+                        QInputDialog::getText(this, QCoreApplication::translate("Lookup", "Filtrar"),
+                                              m_model->headerData(column, Qt::Horizontal).toString(),
+                                              QLineEdit::Normal, QString(), &ok);
+                    if (ok)
+                        setGridFilter(column, text);
+                } else if (chosen == clear) {
+                    setGridFilter(column, QString());
+                }
+            }));
 
     connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
     connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
