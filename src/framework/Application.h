@@ -78,15 +78,19 @@ public:
     /// A guarded copy of a handler, for connect(): guarded(this, [this] { B_SairClick(this); }).
     template <class F> static auto guarded(QObject *sender, F handler)
     {
-        return [sender, handler = std::move(handler)](auto &&...args) {
-            guard(sender, [&] {
-                // A handler may ignore the signal's arguments (a click's checked state).
-                if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                    handler(std::forward<decltype(args)>(args)...);
-                else
-                    handler();
-            });
+        return [sender, handler = std::move(handler)](auto &&...args) -> void {
+            guard(sender, [&] { invoke(handler, std::forward<decltype(args)>(args)...); });
         };
+    }
+
+private:
+    // A handler may ignore the signal's arguments (a click's checked state).
+    template <class F, class... Args> static void invoke(const F &handler, Args &&...args)
+    {
+        if constexpr (std::is_invocable_v<const F &, Args...>)
+            handler(std::forward<Args>(args)...);
+        else
+            handler();
     }
 
 private:
