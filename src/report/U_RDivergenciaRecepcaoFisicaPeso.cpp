@@ -185,6 +185,10 @@ void TF_RDivergenciaRecepcaoFisicaPeso::buildControls()
 
     connect(btnRecepcao, &QToolButton::clicked, this,
             [this] { Application::guard(this, [this] { btnRecepcaoClick(btnRecepcao); }); });
+    // Export of the divergences to a spreadsheet (or of the chosen report to PDF).
+    B_Exportar->show();
+    connect(B_Exportar, &QToolButton::clicked, this,
+            [this] { Application::guard(this, [this] { B_ExportarClick(B_Exportar); }); });
     for (TNumEdit *edit : {edtRecepcao, edtAjuste}) {
         connect(edit, &TNumEdit::OnExit, this, [this](TNumEdit *Sender) {
             Application::guard(this, [&] { edtRecepcaoExit(Sender); });
@@ -343,6 +347,30 @@ void TF_RDivergenciaRecepcaoFisicaPeso::B_VisualizaClick(QObject *Sender)
         openDetail();
         output(ppReport(), Sender);
     }
+}
+
+void TF_RDivergenciaRecepcaoFisicaPeso::B_ExportarClick(QObject *)
+{
+    // The focused edit's exit check runs first, as before a report action.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    validate();
+    const bool detail = rbDetalhesRecepcao->isChecked();
+    struct Closer
+    {
+        TF_RDivergenciaRecepcaoFisicaPeso *form;
+        bool detail;
+        ~Closer()
+        {
+            form->Q_Relatorio->close();
+            if (detail)
+                form->closeDetail();
+        }
+    } closer{this, detail};
+    openListing();
+    if (detail)
+        openDetail();
+    exportar_relatorio(Q_Relatorio, detail ? &ppReport() : &ppReport1(), 0);
 }
 
 void TF_RDivergenciaRecepcaoFisicaPeso::openListing()

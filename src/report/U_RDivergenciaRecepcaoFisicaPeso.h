@@ -82,6 +82,10 @@ public:
     /// Checks the parameters, then runs the chosen report: printed when Sender is B_Imprime, else
     /// previewed in a new preview window owned by this window.
     void B_VisualizaClick(QObject *Sender) override;
+    /// Checks the parameters as a report run does, opens the listing's rows (and the detail's statements
+    /// when the detail is chosen) and offers them in the export dialog: the rows to a spreadsheet, the
+    /// chosen report to a PDF file. The statements are closed when the dialog closes.
+    void B_ExportarClick(QObject *Sender);
     void btnRecepcaoClick(QObject *Sender);
     void edtRecepcaoExit(QObject *Sender);
     void edtRecepcaoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);

@@ -1,0 +1,139 @@
+// B_Exportar of the EST11 window: the listing's rows, opened with the window's parameters, go to a
+// spreadsheet through the export dialog, and the chosen report to a PDF file.
+
+#include "ReportFixture.h"
+#include "XlsxReadBack.h"
+
+#include "db/Query.h"
+#include "framework/Messages.h"
+#include "framework/U_RelatorioExportar.h"
+#include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
+#include "controls/NumEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+class tst_RDivergenciaExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        m_erp = std::make_unique<ReportFixture>();
+        Messages::setInterceptor([this](const Messages::Box &box) {
+            m_boxes << box;
+            return Messages::Answer::No; // do not open the spreadsheet
+        });
+    }
+    void cleanupTestCase()
+    {
+        Messages::setInterceptor({});
+        m_erp.reset();
+    }
+
+    void exportsTheListingAndTheChosenReport();
+    void failedCheckOpensNoDialog();
+
+private:
+    /// Runs `action` on the export dialog once it is modal (polls: its creation processes events).
+    void whenDialog(const std::function<void(TF_RelatorioExportar *)> &action, int triesLeft = 500)
+    {
+        QTimer::singleShot(10, this, [this, action, triesLeft] {
+            auto *dialog = qobject_cast<TF_RelatorioExportar *>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
+                action(dialog);
+                if (dialog->isVisible())
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            } else if (triesLeft > 0) {
+                whenDialog(action, triesLeft - 1);
+            }
+        });
+    }
+
+    std::unique_ptr<ReportFixture> m_erp;
+    QList<Messages::Box> m_boxes;
+};
+
+void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
+{
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {1});
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.B_Exportar->isVisible());
+    window.edtRecepcao->setFocus();
+    window.edtRecepcao->setValue(m_erp->info().todayReceipts.value(0));
+    window.rbDivergenciasRecepcao->setFocus();
+    QTemporaryDir dir;
+
+    // GIVEN the listing chosen, WHEN the rows are saved as a spreadsheet and the report as a PDF
+    QStringList fields;
+    int rows = -1;
+    whenDialog([&](TF_RelatorioExportar *dialog) {
+        QVERIFY(dialog->Q_Registro == window.Q_Relatorio);
+        QVERIFY(dialog->ppRelatorio == &window.ppReport1());
+        QVERIFY(window.Q_Relatorio->isActive());
+        fields = window.Q_Relatorio->fieldNames();
+        dialog->caminho->setText(dir.filePath(QStringLiteral("divergencias.xlsx")));
+        dialog->B_Localiza->click();
+        rows = window.Q_Relatorio->recNo();
+        dialog->cxComboFormaExportar->setCurrentIndex(1);
+        dialog->caminho->setText(dir.filePath(QStringLiteral("divergencias")));
+        dialog->B_Localiza->click();
+    });
+    window.B_Exportar->click();
+
+    // THEN the sheet holds the listing's columns and rows, the PDF the listing, and the rows are closed
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes.at(1).text, QStringLiteral("Relatório exportado com sucesso"));
+    const xlsxtest::Workbook book = xlsxtest::read(dir.filePath(QStringLiteral("divergencias.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QVERIFY(!fields.isEmpty());
+    QCOMPARE(book.rows.value(0).size(), fields.size());
+    QCOMPARE(book.rows.value(0).value(0).value.toString(), fields.first());
+    QVERIFY(rows > 0);
+    QCOMPARE(book.rows.size(), rows + 1);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("divergencias.pdf"))));
+    QVERIFY(!window.Q_Relatorio->isActive());
+
+    // AND with the detail chosen, its report is the one offered, its statements open meanwhile
+    window.rbDetalhesRecepcao->setChecked(true);
+    bool offered = false;
+    whenDialog([&](TF_RelatorioExportar *dialog) {
+        offered = dialog->ppRelatorio == &window.ppReport() && window.Q_RRecepcao->isActive();
+    });
+    window.B_Exportar->click();
+    QVERIFY(offered);
+    QVERIFY(!window.Q_RRecepcao->isActive());
+}
+
+void tst_RDivergenciaExport::failedCheckOpensNoDialog()
+{
+    m_boxes.clear();
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.edtRecepcao->setValue(0); // no receipt: the check refuses it
+    bool opened = false;
+    whenDialog([&](TF_RelatorioExportar *) { opened = true; }, 20);
+    window.B_Exportar->click();
+    QTest::qWait(300);
+    QVERIFY(!opened);
+    QVERIFY(!m_boxes.isEmpty());
+    QVERIFY(m_boxes.last().text.startsWith(QStringLiteral("ATENÇÃO!")));
+    QVERIFY(!window.Q_Relatorio->isActive());
+}
+
+QTEST_MAIN(tst_RDivergenciaExport)
+#include "tst_rdivergenciaexport.moc"
