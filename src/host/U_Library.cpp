@@ -21,6 +21,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
+// The load sequence may run among the library's static initialisers, before the one that registers
+// the host's pictures: register them first (registering twice is harmless).
+// Global scope: the macro declares the registration function, which no namespace may hold.
+static void registerLibraryResources()
+{
+    Q_INIT_RESOURCE(host_resources);
+}
+
 namespace {
 
 // Where the library is in its life. Plain enum: it is read while the library is still loading.
@@ -114,6 +122,7 @@ void loadLibrary()
         return;
     Application::create();
     watchForTheEnd();
+    registerLibraryResources();
 
     F_PesquisaGlobal = createOwnedWindow<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = createOwnedWindow<TF_PesquisaGlobal2>();
