@@ -28,10 +28,11 @@ bool ReportExporter::mayOverwrite(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
         return true;
-    return Messages::show(Messages::Kind::Warning, Messages::Buttons::YesNo,
-                          text(QT_TRANSLATE_NOOP("TF_Print_Form5", "O Arquivo informado já existe. ")) +
-                              QLatin1Char('\n') +
-                              text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Deseja sobrescrever o arquivo existente?"))) ==
+    return Messages::show(
+               Messages::Kind::Warning, Messages::Buttons::YesNo,
+               text(QT_TRANSLATE_NOOP("TF_Print_Form5", "O Arquivo informado já existe. ")) +
+                   QLatin1Char('\n') +
+                   text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Deseja sobrescrever o arquivo existente?"))) ==
            Messages::Answer::Yes;
 }
 
@@ -46,16 +47,17 @@ void ReportExporter::exportWorkbook(db::Query &query, const QString &fileName)
         }
         const bool show =
             Messages::show(Messages::Kind::Confirmation, Messages::Buttons::YesNo,
-                           text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Exportação concluída! ")) + QLatin1Char('\n') +
+                           text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Exportação concluída! ")) +
+                               QLatin1Char('\n') +
                                text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Deseja visualizar a planilha?")),
                            text(QT_TRANSLATE_NOOP("TF_Print_Form5", ".:: Processo Concluído ::."))) ==
             Messages::Answer::Yes;
         if (show)
             openSpreadsheet(fileName);
     } catch (const std::exception &) {
-        Messages::information(text(QT_TRANSLATE_NOOP(
-            "TF_Print_Form5",
-            "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.")));
+        Messages::information(
+            text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Erro ao Gerar Arquivo! Por favor verifique se esta "
+                                                     "instalado o programa: Office ou OpenOffice.")));
     }
 }
 
@@ -90,9 +92,11 @@ void ReportExporter::openSpreadsheet(const QString &fileName)
 {
     if (::openSpreadsheet(fileName))
         return;
-    Messages::show(Messages::Kind::Warning, Messages::Buttons::Ok,
-                   text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.")) +
-                       QLatin1Char('\n') +
-                       text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Verifique se algum destes softwares estão instalado!")),
-                   text(QT_TRANSLATE_NOOP("TF_Print_Form5", ".:: Advertência ::.")));
+    Messages::show(
+        Messages::Kind::Warning, Messages::Buttons::Ok,
+        text(QT_TRANSLATE_NOOP("TF_Print_Form5",
+                               "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.")) +
+            QLatin1Char('\n') +
+            text(QT_TRANSLATE_NOOP("TF_Print_Form5", "Verifique se algum destes softwares estão instalado!")),
+        text(QT_TRANSLATE_NOOP("TF_Print_Form5", ".:: Advertência ::.")));
 }

@@ -38,7 +38,8 @@ ExportCell programCell(const db::Field &field, const format::FormatSettings &fs)
     double number = 0;
     if (format::TryStrToFloat(text, number, fs)) {
         cell.kind = ExportCell::Kind::Number;
-        const bool numeric = field.dataType() == db::DataType::Float || field.dataType() == db::DataType::Integer;
+        const bool numeric =
+            field.dataType() == db::DataType::Float || field.dataType() == db::DataType::Integer;
         cell.number = numeric ? field.asFloat() : number;
         return cell;
     }

@@ -35,7 +35,8 @@ ExportCell writerCell(const db::Field &field);
 /// The program export's cell: a text that reads as a number under `fs` gives that number (a number
 /// field keeps its exact value), else a text that reads as a date under `fs` (optionally followed by
 /// a time) gives that date-time, else the text; an empty text writes nothing.
-ExportCell programCell(const db::Field &field, const format::FormatSettings &fs = format::FormatSettings::current());
+ExportCell programCell(const db::Field &field,
+                       const format::FormatSettings &fs = format::FormatSettings::current());
 
 /// Excel's width of a column nobody has widened, in characters.
 inline constexpr double defaultColumnWidth = 8.43;

@@ -32,7 +32,8 @@ bool openSpreadsheet(const QString &fileName, const ProgramLauncher &launcher)
 {
     const ProgramLauncher &start = launcher ? launcher : installedLauncher();
     for (const SpreadsheetProgram &candidate : spreadsheetPrograms(fileName)) {
-        if (start ? start(candidate.program, candidate.arguments) : startDetached(candidate.program, candidate.arguments))
+        if (start ? start(candidate.program, candidate.arguments)
+                  : startDetached(candidate.program, candidate.arguments))
             return true;
     }
     return false;

@@ -5,7 +5,8 @@
 #include "framework/C_Print_Form5.h"
 #include "framework/U_RelatorioExportar.h"
 
-void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, engine::Report *ppRelatorio, int NumeroTotalColunas)
+void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, engine::Report *ppRelatorio,
+                                        int NumeroTotalColunas)
 {
     auto *dialog = new TF_RelatorioExportar();
     if (Application *application = Application::instance())

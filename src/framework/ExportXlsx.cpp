@@ -104,7 +104,8 @@ private:
 
     [[noreturn]] void fail(lxw_error error) const
     {
-        throw ExportError(QStringLiteral("%1: %2").arg(m_fileName, QString::fromUtf8(lxw_strerror(error))).toStdString());
+        throw ExportError(
+            QStringLiteral("%1: %2").arg(m_fileName, QString::fromUtf8(lxw_strerror(error))).toStdString());
     }
 
     QString m_fileName;
@@ -146,7 +147,8 @@ void writeProgramWorkbook(db::Query &query, const QString &fileName, int columnC
     Workbook book(fileName);
     lxw_worksheet *sheet = book.addSheet(nullptr);
 
-    const int columns = columnCount <= 0 || columnCount > query.fieldCount() ? query.fieldCount() : columnCount;
+    const int columns =
+        columnCount <= 0 || columnCount > query.fieldCount() ? query.fieldCount() : columnCount;
     std::vector<double> widths(size_t(columns), defaultColumnWidth);
     const format::FormatSettings &fs = format::FormatSettings::current();
 

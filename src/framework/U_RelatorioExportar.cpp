@@ -47,7 +47,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     b_arquivo->setAutoRaise(true);
     b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     b_arquivo->setGeometry(399, 55, 20, 22);
-    connect(b_arquivo, &QToolButton::clicked, this, Application::guarded(this, [this] { b_arquivoClick(b_arquivo); }));
+    connect(b_arquivo, &QToolButton::clicked, this,
+            Application::guarded(this, [this] { b_arquivoClick(b_arquivo); }));
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

@@ -34,18 +34,18 @@ public:
     ~TF_RelatorioExportar() override;
 
     // --- controls, in the order the window shows them
-    QLabel *Label1 = nullptr;                    // "Formato"
-    QComboBox *cxComboFormaExportar = nullptr;   // "Excel", "PDF"
-    QLabel *Label11 = nullptr;                   // "Caminho"
-    QLineEdit *caminho = nullptr;                // the target path
-    QToolButton *b_arquivo = nullptr;            // opens SaveDialog1
+    QLabel *Label1 = nullptr;                  // "Formato"
+    QComboBox *cxComboFormaExportar = nullptr; // "Excel", "PDF"
+    QLabel *Label11 = nullptr;                 // "Caminho"
+    QLineEdit *caminho = nullptr;              // the target path
+    QToolButton *b_arquivo = nullptr;          // opens SaveDialog1
     /// The save dialog: default extension "xlsx", no overwrite prompt.
     QFileDialog *SaveDialog1 = nullptr;
 
     // --- what to export, set before showing
-    db::Query *Q_Registro = nullptr;     // rows for "Excel"
+    db::Query *Q_Registro = nullptr;       // rows for "Excel"
     engine::Report *ppRelatorio = nullptr; // report for "PDF"
-    int NumeroTotalColunas = 0;          // kept for callers; the dialog does not use it
+    int NumeroTotalColunas = 0;            // kept for callers; the dialog does not use it
 
     /// The print form that runs the exports, alive from FormCreate to FormDestroy.
     TF_Print_Form5 *F_Print_Form5() const { return m_printForm; }

@@ -27,9 +27,12 @@ public:
     {
         alias = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         alias->adopt(db.handle);
-        db.exec(QStringLiteral("CREATE TABLE VELDA.ITENS (CODIGO NUMBER, PESO NUMBER, DATA DATE, NOME VARCHAR2(40))"));
-        db.exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (1, 10.5, TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'Parafuso')"));
-        db.exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (2, 0.75, TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'Porca')"));
+        db.exec(QStringLiteral(
+            "CREATE TABLE VELDA.ITENS (CODIGO NUMBER, PESO NUMBER, DATA DATE, NOME VARCHAR2(40))"));
+        db.exec(QStringLiteral(
+            "INSERT INTO VELDA.ITENS VALUES (1, 10.5, TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'Parafuso')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO VELDA.ITENS VALUES (2, 0.75, TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'Porca')"));
         db.exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (3, 2, NULL, 'Arruela')"));
         query = std::make_unique<db::Query>();
         query->setSql(QStringLiteral("SELECT CODIGO, PESO, DATA, NOME FROM VELDA.ITENS ORDER BY CODIGO"));
@@ -42,12 +45,14 @@ public:
 };
 
 /// A one-page report showing one label.
-inline std::unique_ptr<engine::Report> oneLabelReport(const QString &caption = QStringLiteral("Divergencias exportadas"))
+inline std::unique_ptr<engine::Report>
+oneLabelReport(const QString &caption = QStringLiteral("Divergencias exportadas"))
 {
-    const QString json = QStringLiteral(R"({"settings":{"margins":{"left":10000,"top":10000,"right":10000,"bottom":10000}},
+    const QString json =
+        QStringLiteral(R"({"settings":{"margins":{"left":10000,"top":10000,"right":10000,"bottom":10000}},
         "bands":[{"kind":"detail","height":20000,"components":[
         {"name":"lblTitulo","kind":"label","text":"%1","left":0,"top":2000,"width":120000,"height":6000}]}]})")
-                             .arg(caption);
+            .arg(caption);
     return std::make_unique<engine::Report>(engine::ReportTemplate::fromJson(json.toUtf8()));
 }
 

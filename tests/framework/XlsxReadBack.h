@@ -62,7 +62,8 @@ print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "widths": widths, "form
 )";
     Workbook book;
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), fileName});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), fileName});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         book.error = QString::fromUtf8(python.readAllStandardError());
         return book;

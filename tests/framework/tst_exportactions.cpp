@@ -22,8 +22,8 @@ const QString writerError = QStringLiteral(
 const QString exported = QStringLiteral("Relatório exportado com sucesso");
 const QString overwrite =
     QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?");
-const QString noProgram = QStringLiteral(
-    "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\nVerifique se algum destes softwares estão instalado!");
+const QString noProgram = QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o "
+                                         "OpenOffice.\nVerifique se algum destes softwares estão instalado!");
 
 void writeFile(const QString &name, const QByteArray &content)
 {
@@ -157,10 +157,10 @@ void tst_ExportActions::programsTriedInOrder_data()
     QTest::addColumn<QStringList>("tried");
     QTest::addColumn<bool>("warned");
     QTest::newRow("the desktop's program starts") << QList<bool>{true} << QStringList{"xdg-open"} << false;
-    QTest::newRow("else LibreOffice Calc") << QList<bool>{false, true} << QStringList{"xdg-open", "libreoffice"}
-                                           << false;
-    QTest::newRow("neither starts: the warning") << QList<bool>{false, false}
-                                                 << QStringList{"xdg-open", "libreoffice"} << true;
+    QTest::newRow("else LibreOffice Calc")
+        << QList<bool>{false, true} << QStringList{"xdg-open", "libreoffice"} << false;
+    QTest::newRow("neither starts: the warning")
+        << QList<bool>{false, false} << QStringList{"xdg-open", "libreoffice"} << true;
 }
 
 void tst_ExportActions::programsTriedInOrder()
@@ -191,10 +191,14 @@ void tst_ExportActions::pdfNamesTheFile_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("without extension: .pdf appended") << "divergencias" << "divergencias.pdf";
-    QTest::newRow("with .pdf: kept") << "divergencias.pdf" << "divergencias.pdf";
-    QTest::newRow("with .PDF: kept") << "divergencias.PDF" << "divergencias.PDF";
-    QTest::newRow("with .xlsx: .pdf after it") << "divergencias.xlsx" << "divergencias.xlsx.pdf";
+    QTest::newRow("without extension: .pdf appended") << "divergencias"
+                                                      << "divergencias.pdf";
+    QTest::newRow("with .pdf: kept") << "divergencias.pdf"
+                                     << "divergencias.pdf";
+    QTest::newRow("with .PDF: kept") << "divergencias.PDF"
+                                     << "divergencias.PDF";
+    QTest::newRow("with .xlsx: .pdf after it") << "divergencias.xlsx"
+                                               << "divergencias.xlsx.pdf";
 }
 
 void tst_ExportActions::pdfNamesTheFile()

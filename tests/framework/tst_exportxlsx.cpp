@@ -58,8 +58,8 @@ private slots:
         m_db = std::make_unique<DbFixture>();
         m_alias = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         m_alias->adopt(m_db->handle);
-        m_db->exec(QStringLiteral(
-            "CREATE TABLE VELDA.ITENS (CODIGO NUMBER, PESO NUMBER, DATA DATE, NOME VARCHAR2(40), TEXTO VARCHAR2(20))"));
+        m_db->exec(QStringLiteral("CREATE TABLE VELDA.ITENS (CODIGO NUMBER, PESO NUMBER, DATA DATE, NOME "
+                                  "VARCHAR2(40), TEXTO VARCHAR2(20))"));
         m_query = std::make_unique<db::Query>();
         m_query->setSql(itemsSql);
     }
@@ -91,8 +91,9 @@ private:
     {
         m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (7, 12.5, TO_DATE('16/12/2026 13:45:10', "
                                   "'DD/MM/YYYY HH24:MI:SS'), 'Parafuso sextavado M8', '1,5')"));
-        m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (8, NULL, TO_DATE('05/01/2026', 'DD/MM/YYYY'), "
-                                  "NULL, '3')"));
+        m_db->exec(
+            QStringLiteral("INSERT INTO VELDA.ITENS VALUES (8, NULL, TO_DATE('05/01/2026', 'DD/MM/YYYY'), "
+                           "NULL, '3')"));
         m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (9, -0.25, NULL, 'Arruela', 'abc')"));
     }
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -120,8 +121,8 @@ void tst_ExportXlsx::writerTypesCellsByFieldType()
     QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Relatório")});
     QCOMPARE(book.rows.size(), 4);
     QCOMPARE(rowTexts(book, 0), (QStringList{"s:Código", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"}));
-    QCOMPARE(rowTexts(book, 1), (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10",
-                                             "s:Parafuso sextavado M8", "s:1,5"}));
+    QCOMPARE(rowTexts(book, 1),
+             (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10", "s:Parafuso sextavado M8", "s:1,5"}));
     // a null number is 0; a null text writes nothing; a text that reads as a number stays text
     QCOMPARE(rowTexts(book, 2), (QStringList{"i:8", "i:0", "d:2026-01-05T00:00:00", ":", "s:3"}));
     // a null date is the zero day, serial 0
@@ -172,10 +173,11 @@ void tst_ExportXlsx::programTypesCellsByText()
     const xlsxtest::Workbook book = xlsxtest::read(file(QStringLiteral("program.xlsx")));
     QVERIFY2(book.ok, qPrintable(book.error));
     QCOMPARE(book.sheetNames.size(), 1);
-    QCOMPARE(rowTexts(book, 0), (QStringList{"s:CODIGO", "s:Peso líquido (kg)", "s:DATA", "s:NOME", "s:TEXTO"}));
+    QCOMPARE(rowTexts(book, 0),
+             (QStringList{"s:CODIGO", "s:Peso líquido (kg)", "s:DATA", "s:NOME", "s:TEXTO"}));
     // "1,5" reads as a number under the Brazilian format, "3" too
-    QCOMPARE(rowTexts(book, 1), (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10",
-                                             "s:Parafuso sextavado M8", "n:1.5"}));
+    QCOMPARE(rowTexts(book, 1),
+             (QStringList{"i:7", "n:12.5", "d:2026-12-16T13:45:10", "s:Parafuso sextavado M8", "n:1.5"}));
     // null fields write nothing
     QCOMPARE(rowTexts(book, 2), (QStringList{"i:8", ":", "d:2026-01-05T00:00:00", ":", "i:3"}));
     QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", ":", "s:Arruela", "s:abc"}));
@@ -202,7 +204,8 @@ void tst_ExportXlsx::programTakesFirstColumns_data()
 {
     QTest::addColumn<int>("columnCount");
     QTest::addColumn<QStringList>("header");
-    QTest::newRow("0 takes every column") << 0 << QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"};
+    QTest::newRow("0 takes every column")
+        << 0 << QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"};
     QTest::newRow("2 takes the first two") << 2 << QStringList{"s:CODIGO", "s:PESO"};
     QTest::newRow("more than the query has takes every column")
         << 9 << QStringList{"s:CODIGO", "s:PESO", "s:DATA", "s:NOME", "s:TEXTO"};
@@ -213,7 +216,8 @@ void tst_ExportXlsx::programTakesFirstColumns()
     QFETCH(int, columnCount);
     QFETCH(QStringList, header);
     insertRows();
-    m_query->setSql(QStringLiteral("SELECT CODIGO, PESO, DATA, NOME, TEXTO AS TEXTO_DO_ITEM_LONGO FROM VELDA.ITENS"));
+    m_query->setSql(
+        QStringLiteral("SELECT CODIGO, PESO, DATA, NOME, TEXTO AS TEXTO_DO_ITEM_LONGO FROM VELDA.ITENS"));
     m_query->open();
     m_query->field(4).setDisplayLabel(QStringLiteral("TEXTO"));
     writeProgramWorkbook(*m_query, file(QStringLiteral("columns.xlsx")), columnCount);
@@ -242,13 +246,15 @@ void tst_ExportXlsx::writerCellByDataType_data()
     const int number = int(ExportCell::Kind::Number), date = int(ExportCell::Kind::DateTime),
               text = int(ExportCell::Kind::Text), empty = int(ExportCell::Kind::Empty);
     QTest::newRow("float keeps its fraction") << "12.75" << int(db::DataType::Float) << number << "12.75";
-    QTest::newRow("32-bit integer is rounded half to even") << "7.5" << int(db::DataType::Integer) << number << "8";
+    QTest::newRow("32-bit integer is rounded half to even")
+        << "7.5" << int(db::DataType::Integer) << number << "8";
     QTest::newRow("null integer is 0") << "NULL" << int(db::DataType::Integer) << number << "0";
-    QTest::newRow("date-time")
-        << "TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')" << int(db::DataType::DateTime) << date
-        << "2026-12-16T13:45:10.000";
-    QTest::newRow("null date-time is invalid (the zero day)") << "NULL" << int(db::DataType::DateTime) << date << "";
-    QTest::newRow("text that reads as a number stays text") << "'1,5'" << int(db::DataType::String) << text << "1,5";
+    QTest::newRow("date-time") << "TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')"
+                               << int(db::DataType::DateTime) << date << "2026-12-16T13:45:10.000";
+    QTest::newRow("null date-time is invalid (the zero day)")
+        << "NULL" << int(db::DataType::DateTime) << date << "";
+    QTest::newRow("text that reads as a number stays text")
+        << "'1,5'" << int(db::DataType::String) << text << "1,5";
     QTest::newRow("null text writes nothing") << "NULL" << int(db::DataType::String) << empty << "";
 }
 
@@ -278,13 +284,15 @@ void tst_ExportXlsx::programCellByText_data()
     QTest::addColumn<QString>("expected");
     const int number = int(ExportCell::Kind::Number), date = int(ExportCell::Kind::DateTime),
               text = int(ExportCell::Kind::Text), empty = int(ExportCell::Kind::Empty);
-    QTest::newRow("decimal comma under the Brazilian format is a number") << "'1,5'" << true << number << "1.5";
+    QTest::newRow("decimal comma under the Brazilian format is a number")
+        << "'1,5'" << true << number << "1.5";
     QTest::newRow("decimal comma under a decimal point format is text") << "'1,5'" << false << text << "1,5";
     QTest::newRow("thousands separator is not read") << "'1.234,5'" << true << text << "1.234,5";
     QTest::newRow("number field keeps its value") << "2.125" << true << number << "2.125";
     QTest::newRow("date text is a date") << "'05/01/2026'" << true << date << "2026-01-05T00:00:00.000";
     QTest::newRow("date-time field keeps its time")
-        << "TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')" << true << date << "2026-12-16T13:45:10.000";
+        << "TO_DATE('16/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')" << true << date
+        << "2026-12-16T13:45:10.000";
     QTest::newRow("time alone stays text") << "'13:45'" << true << text << "13:45";
     QTest::newRow("impossible date stays text") << "'31/02/2026'" << true << text << "31/02/2026";
     QTest::newRow("plain text") << "'Parafuso'" << true << text << "Parafuso";
@@ -316,11 +324,16 @@ void tst_ExportXlsx::pdfFileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension gets one") << "/tmp/divergencias" << "/tmp/divergencias.pdf";
-    QTest::newRow("already .pdf is kept") << "/tmp/d.pdf" << "/tmp/d.pdf";
-    QTest::newRow("any case of .pdf is kept") << "/tmp/d.PdF" << "/tmp/d.PdF";
-    QTest::newRow("another extension gets .pdf after it") << "/tmp/d.xlsx" << "/tmp/d.xlsx.pdf";
-    QTest::newRow(".pdf inside the name is not an extension") << "/tmp/d.pdf.bak" << "/tmp/d.pdf.bak.pdf";
+    QTest::newRow("no extension gets one") << "/tmp/divergencias"
+                                           << "/tmp/divergencias.pdf";
+    QTest::newRow("already .pdf is kept") << "/tmp/d.pdf"
+                                          << "/tmp/d.pdf";
+    QTest::newRow("any case of .pdf is kept") << "/tmp/d.PdF"
+                                              << "/tmp/d.PdF";
+    QTest::newRow("another extension gets .pdf after it") << "/tmp/d.xlsx"
+                                                          << "/tmp/d.xlsx.pdf";
+    QTest::newRow(".pdf inside the name is not an extension") << "/tmp/d.pdf.bak"
+                                                              << "/tmp/d.pdf.bak.pdf";
 }
 
 void tst_ExportXlsx::pdfFileName()

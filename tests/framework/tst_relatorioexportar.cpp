@@ -111,7 +111,8 @@ void tst_RelatorioExportar::opensAsDefinedAndIsReleasedOnEsc()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exportar"));
         QCOMPARE(dialog->B_Localiza->text(), QStringLiteral("&Salvar"));
         QCOMPARE(dialog->B_Localiza->toolTip(), QStringLiteral("Salvar"));
-        QVERIFY(!dialog->b_detalhe->isVisible() && !dialog->b_imprime->isVisible() && !dialog->b_grafico->isVisible());
+        QVERIFY(!dialog->b_detalhe->isVisible() && !dialog->b_imprime->isVisible() &&
+                !dialog->b_grafico->isVisible());
         QVERIFY(dialog->B_Sair->isVisible());
         QCOMPARE(dialog->cxComboFormaExportar->count(), 2);
         QCOMPARE(dialog->cxComboFormaExportar->itemText(0), QStringLiteral("Excel"));
@@ -162,7 +163,8 @@ void tst_RelatorioExportar::savesTheSpreadsheetAgainAndAgain()
         QVERIFY(dialog->isVisible()); // the dialog stays open after saving
     });
     QCOMPARE(m_messages.boxes.size(), 2);
-    QCOMPARE(m_messages.boxes.last().text, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"));
+    QCOMPARE(m_messages.boxes.last().text,
+             QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"));
     const xlsxtest::Workbook second = xlsxtest::read(file(QStringLiteral("segunda.xlsx")));
     QVERIFY2(second.ok, qPrintable(second.error));
     QCOMPARE(second.sheetNames, (QStringList{"Relatório", "Sheet2", "Sheet3"}));
@@ -179,7 +181,8 @@ void tst_RelatorioExportar::pdfPathTypedWithoutExtension()
         clickSalvar(dialog);
     });
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"divergencias.pdf"});
-    QVERIFY(pdfText(file(QStringLiteral("divergencias.pdf"))).contains(QStringLiteral("Divergencias exportadas")));
+    QVERIFY(pdfText(file(QStringLiteral("divergencias.pdf")))
+                .contains(QStringLiteral("Divergencias exportadas")));
     QCOMPARE(m_messages.texts(), QStringList{"Relatório exportado com sucesso"});
 }
 
@@ -194,7 +197,7 @@ void tst_RelatorioExportar::pathFromTheSaveDialogKeepsItsExtension()
             auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             name->setText(QStringLiteral("escolhido")); // typed without extension
-            QMetaObject::invokeMethod(save, "accept"); // what the Save button does
+            QMetaObject::invokeMethod(save, "accept");  // what the Save button does
         });
         dialog->b_arquivo->click();
         QCOMPARE(dialog->caminho->text(), file(QStringLiteral("escolhido.xlsx")));
