@@ -193,8 +193,9 @@ void registerRoutines()
         procedure("VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, 0, resetInconsistencies));
     catalog.add(TableFunction{QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO"), 6,
                               divergenceColumns(), divergenceRows});
+    // Read once per product by the receipt detail; its rows follow only the receipt's tables.
     catalog.add(TableFunction{QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO"), 2,
-                              adjustmentColumns(), adjustmentRows});
+                              adjustmentColumns(), adjustmentRows, true});
 }
 
 } // namespace erp

@@ -72,6 +72,9 @@ struct TableFunction
     int argCount = 0;
     QList<Column> columns;
     std::function<QList<QVariantList>(CallContext &, const QVariantList &args)> rows;
+    /// The rows depend only on the arguments, the tables and the session's user, roles and company:
+    /// a later statement on the same connection reuses them while the database is unchanged.
+    bool reusable = false;
 };
 
 /// The database routines the driver knows, registered by whoever provides them (the ERP stand-in).

@@ -12,12 +12,35 @@ namespace oralite {
 
 namespace {
 
+// The last rows of a reusable function, and what they were computed from.
+struct LastCall
+{
+    bool valid = false;
+    QVariantList args;
+    QString user;
+    QStringList roles;
+    QVariant company;
+    const TableFunction *function = nullptr;
+    unsigned int dataVersion = 0;
+    sqlite3_int64 changes = 0;
+    QList<QVariantList> rows;
+};
+
 struct ModuleData
 {
     Connection *connection;
     TableFunction function;
     sqlite3_module module;
+    LastCall last;
 };
+
+// Changes by any connection (committed) and by this one (also uncommitted).
+void databaseState(sqlite3 *db, unsigned int &dataVersion, sqlite3_int64 &changes)
+{
+    dataVersion = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion);
+    changes = sqlite3_total_changes64(db);
+}
 
 struct Table
 {
@@ -133,8 +156,39 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
         const TableFunction *latest = RoutineCatalog::instance().tableFunction(table->data->function.name);
         const TableFunction &function = latest ? *latest : table->data->function;
         CallContext call = table->data->connection->context();
+        // A report re-opens the same statement once per group (the receipt's item adjustments once per
+        // product): a reusable function's rows are computed again only when something they depend on
+        // changed.
+        LastCall &last = table->data->last;
+        unsigned int dataVersion = 0;
+        sqlite3_int64 changes = 0;
+        if (function.reusable) {
+            databaseState(call.db, dataVersion, changes);
+            if (last.valid && last.function == &function && last.args == cursor->args &&
+                last.dataVersion == dataVersion && last.changes == changes && last.user == call.session.user &&
+                last.roles == call.session.enabledRoles && last.company == call.session.company) {
+                cursor->rows = last.rows;
+                cursor->filtered = true;
+                return SQLITE_OK;
+            }
+        }
+        last.valid = false;
+        last.rows.clear();
         cursor->rows = function.rows(call, cursor->args);
         cursor->filtered = true;
+        if (function.reusable) {
+            // The function may have read or written through the connection: take the state after it.
+            databaseState(call.db, last.dataVersion, last.changes);
+            if (last.dataVersion == dataVersion && last.changes == changes) {
+                last.args = cursor->args;
+                last.user = call.session.user;
+                last.roles = call.session.enabledRoles;
+                last.company = call.session.company;
+                last.function = &function;
+                last.rows = cursor->rows;
+                last.valid = true;
+            }
+        }
         return SQLITE_OK;
     } catch (const OraError &e) {
         error = e.message();

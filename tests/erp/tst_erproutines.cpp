@@ -50,6 +50,7 @@ private slots:
     void divergenceOfMaterialsOnlyReceipt();
     void adjustmentRule_data();
     void adjustmentRule();
+    void adjustmentFollowsChanges();
     void hiddenCompanyNeverListed();
     void errorMessage_data();
     void errorMessage();
@@ -310,6 +311,41 @@ void tst_ErpRoutines::adjustmentRule()
     }
     if (kg != 0)
         QCOMPARE(rows.size(), items.size());
+}
+
+// The function's rows are reused by later statements of the connection only while nothing changed: a
+// change committed by another connection shows at once, and so does taking it back.
+void tst_ErpRoutines::adjustmentFollowsChanges()
+{
+    const QList<QVariantList> items = rowsOf(
+        m_db, "SELECT ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO ORDER BY 1");
+    QVERIFY(!items.isEmpty());
+    const QVariantMap key{{"I", items[0][0]}, {"R", items[0][1]}, {"KG", 0.5}};
+    const QString adjustment = QStringLiteral(
+        "SELECT SUM(PESO_AJUSTE) FROM TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:R, :KG)) "
+        "WHERE ID_ITEM_RECEPCAO_PRODUTO = :I");
+    const double before = sum(m_db, adjustment, key);
+    QCOMPARE(sum(m_db, adjustment, key), before);
+
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("writer"));
+        writer.setDatabaseName(m_fixture->path());
+        writer.setConnectOptions(QStringLiteral("ORALITE_ADMIN"));
+        QVERIFY2(writer.open(), qPrintable(writer.lastError().text()));
+        QSqlQuery w(writer);
+        w.prepare("INSERT INTO VELDA_VEN.AJUSTE_ITEM_RECEPCAO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                  "TIPO_AJUSTE, PESO_AJUSTE) VALUES (:I, :R, 'E', 1.25)");
+        w.bindValue(":I", items[0][0]);
+        w.bindValue(":R", items[0][1]);
+        QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
+        QVERIFY(qAbs(sum(m_db, adjustment, key) - (before + 1.25)) < 0.0005);
+        w.prepare("DELETE FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO WHERE ID_ITEM_RECEPCAO_PRODUTO = :I "
+                  "AND PESO_AJUSTE = 1.25 AND TIPO_AJUSTE = 'E'");
+        w.bindValue(":I", items[0][0]);
+        QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
+        QVERIFY(qAbs(sum(m_db, adjustment, key) - before) < 0.0005);
+    }
+    ErpFixture::close(QStringLiteral("writer"));
 }
 
 void tst_ErpRoutines::hiddenCompanyNeverListed()
