@@ -4,6 +4,7 @@
 //
 //   bench_report           builds the database once, runs every variant in its own process, prints a table
 //   bench_report run <variant> <database> <file>    one run; prints "seconds peak-kB"
+//   bench_report build <database>    only builds the database (to profile one run against it)
 //
 // Variants: detail (200 products x 200 boxes), listing (50,000 rows), listing25k (25,000 rows, to see
 // memory against pages), floor-detail, floor-listing.
@@ -150,7 +151,13 @@ int runReport(const QString &variant, const QString &database, const QString &fi
 class Rows
 {
 public:
-    Rows(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    // Table names SCHEMA.TABLE, as the one database file names them.
+    Rows(sqlite3 *db, const char *sql)
+    {
+        const QByteArray text = oralite::physicalSql(QString::fromUtf8(sql)).toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
     ~Rows() { sqlite3_finalize(m_stmt); }
     Rows &bind(int index, double value)
     {
@@ -196,9 +203,8 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
     QElapsedTimer timer;
     timer.start();
     sqlite3 *db = nullptr;
-    const QString ven = QFileInfo(database).dir().filePath(QFileInfo(database).completeBaseName() + "-velda_ven.db");
-    if (sqlite3_open_v2(QFile::encodeName(ven).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + ven.toStdString());
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + database.toStdString());
     const bool detail = variant == QLatin1String("floor-detail");
 
     QPdfWriter writer(file);
@@ -235,9 +241,9 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
     header();
     if (detail) {
         Rows products(db, "SELECT P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, P.PESO_LIQUIDO "
-                          "FROM PRODUTO P WHERE P.SEQUENCIAL_PRODUTO IN (SELECT DISTINCT SEQUENCIAL_PRODUTO "
-                          "FROM ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ?1) ORDER BY 1");
-        Rows items(db, "SELECT PESO, QUANTIDADE FROM ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ?1 "
+                          "FROM VELDA_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO IN (SELECT DISTINCT SEQUENCIAL_PRODUTO "
+                          "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ?1) ORDER BY 1");
+        Rows items(db, "SELECT PESO, QUANTIDADE FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ?1 "
                        "AND SEQUENCIAL_PRODUTO = ?2");
         products.bind(1, kDetailReceipt);
         while (products.step()) {
@@ -280,7 +286,7 @@ int runFloor(const QString &variant, const QString &database, const QString &fil
         }
     } else {
         Rows rows(db, "SELECT P.CODIGO_PRODUTO, P.DESCRICAO, P.TOLERANCIA_PESO, SUM(I.QUANTIDADE), SUM(I.PESO) "
-                      "FROM ITEM_RECEPCAO_PRODUTO I JOIN PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                      "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO I JOIN VELDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
                       "WHERE I.ID_RECEPCAO_PRODUTO = ?1 GROUP BY I.SEQUENCIAL_PRODUTO ORDER BY I.SEQUENCIAL_PRODUTO");
         rows.bind(1, kListingReceipt);
         const double lefts[] = {95, 105, 115, 130, 140, 155, 170, 180, 195, 205, 220, 230};
@@ -333,6 +339,12 @@ int main(int argc, char *argv[])
             if (args.at(2).startsWith(QLatin1String("floor")))
                 return runFloor(args.at(2), args.at(3), args.at(4));
             return runReport(args.at(2), args.at(3), args.at(4));
+        }
+        if (args.size() == 3 && args.at(1) == QLatin1String("build")) {
+            oralite::registerDriver();
+            erp::registerRoutines();
+            buildDatabase(args.at(2));
+            return 0;
         }
         QTemporaryDir dir;
         const QString database = dir.filePath(QStringLiteral("erp.db"));
