@@ -41,13 +41,25 @@ bool isDate(const QVariant &value)
 // exponent as "E20" / "E-5".
 QDateTime parseDateTime(const QString &text)
 {
-    static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
-                                          "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",    "dd/MM/yyyy"};
+    // Date and time are read apart: a local QDateTime would refuse a time that a daylight-saving
+    // change skips, which is still a valid DATE.
     const QString trimmed = text.trimmed();
-    for (const char *format : formats) {
-        const QDateTime value = QDateTime::fromString(trimmed, QLatin1String(format));
-        if (value.isValid())
-            return value;
+    qsizetype split = trimmed.indexOf(QLatin1Char(' '));
+    if (split < 0)
+        split = trimmed.indexOf(QLatin1Char('T'));
+    const QString datePart = split < 0 ? trimmed : trimmed.left(split);
+    const QString timePart = split < 0 ? QString() : trimmed.mid(split + 1);
+    for (const char *dateFormat : {"yyyy-MM-dd", "dd/MM/yyyy"}) {
+        const QDate date = QDate::fromString(datePart, QLatin1String(dateFormat));
+        if (!date.isValid())
+            continue;
+        if (split < 0)
+            return format::naiveDateTime(date, QTime(0, 0));
+        for (const char *timeFormat : {"HH:mm:ss", "HH:mm"}) {
+            const QTime time = QTime::fromString(timePart, QLatin1String(timeFormat));
+            if (time.isValid())
+                return format::naiveDateTime(date, time);
+        }
     }
     return QDateTime();
 }
@@ -68,7 +80,7 @@ QString displayTextOf(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return QString();
     if (isDate(value))
-        return format::DateTimeToStr(value.metaType().id() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+        return format::DateTimeToStr(value.metaType().id() == QMetaType::QDate ? format::naiveDateTime(value.toDate(), QTime(0, 0))
                                                                                 : value.toDateTime());
     if (isNumber(value))
         return format::FloatToStr(value.toDouble());
@@ -132,7 +144,7 @@ QDateTime Field::asDateTime() const
     if (!v.isValid())
         return QDateTime();
     if (v.metaType().id() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return format::naiveDateTime(v.toDate(), QTime(0, 0));
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime();
     if (isNumber(v))

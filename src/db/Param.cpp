@@ -1,6 +1,7 @@
 #include "db/Param.h"
 
 #include "db/DatabaseError.h"
+#include "format/DayCount.h"
 
 namespace db {
 
@@ -30,11 +31,13 @@ QVariant converted(const QString &name, const QVariant &value, DataType type)
     if (!value.isValid() || value.isNull() || type == DataType::Unknown)
         return value.isNull() ? QVariant() : value;
     if (type == DataType::DateTime && value.metaType() == QMetaType::fromType<QDate>())
-        return QDateTime(value.toDate(), QTime(0, 0));
+        return format::naiveDateTime(value.toDate(), QTime(0, 0));
     QVariant result = value;
     if (!result.convert(metaTypeOf(type)))
         throw DatabaseError(
             QStringLiteral("Parameter '%1': '%2' cannot be converted").arg(name, value.toString()));
+    if (type == DataType::DateTime)
+        return format::naiveDateTime(result.toDateTime());
     return result;
 }
 
@@ -61,7 +64,8 @@ void Param::setAsInteger(int value)
 void Param::setAsDateTime(const QDateTime &value)
 {
     m_dataType = DataType::DateTime;
-    m_value = value.isValid() ? QVariant(value) : QVariant();
+    // DATE has no time zone: the value's own date and time of day are what is bound.
+    m_value = value.isValid() ? QVariant(format::naiveDateTime(value)) : QVariant();
 }
 
 void Param::setAsString(const QString &value)

@@ -27,7 +27,7 @@ public:
     void setAsFloat(double value);
     void setAsInteger(int value);
     void setAsDateTime(const QDateTime &value);
-    void setAsDate(const QDate &value) { setAsDateTime(QDateTime(value, QTime(0, 0))); }
+    void setAsDate(const QDate &value) { setAsDateTime(QDateTime(value, QTime(0, 0), Qt::UTC)); }
     void setAsString(const QString &value);
     void setAsBlob(const QByteArray &value);
     /// Keeps the declared type, makes the value NULL.

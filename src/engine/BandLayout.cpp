@@ -209,7 +209,7 @@ QString BandLayouter::formatValue(const QVariant &value, const QString &fmt)
                              : format::FormatDateTime(fmt, value.toDateTime());
     case QMetaType::QDate:
         return fmt.isEmpty() ? format::DateToStr(value.toDate())
-                             : format::FormatDateTime(fmt, value.toDate().startOfDay());
+                             : format::FormatDateTime(fmt, value.toDate().startOfDay(Qt::UTC));
     case QMetaType::QByteArray:
         return {};
     default:

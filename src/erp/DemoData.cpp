@@ -436,12 +436,12 @@ DemoInfo fillDemoData(sqlite3 *db, const DemoSize &size)
             const int entity = isReturn ? suppliers + 1 + rng.below(customers) : 1 + rng.below(suppliers);
             const int invoiceNumber = 100000 + id * 7 + rng.below(7);
             const QString series = QString::fromLatin1(rng.pick(kSeries));
-            const QString date = dateText(day.startOfDay());
+            const QString date = dateText(day.startOfDay(Qt::UTC));
 
             receipt.bind(1, id).bind(2, companyCode).bind(3, entity);
             if (type == QLatin1Char('E')) {
                 order.bind(1, id).bind(2, 5000 + id * 3).bind(3, companyCode).bind(4, entity);
-                order.bind(5, dateText(day.addDays(-3 - rng.below(20)).startOfDay()));
+                order.bind(5, dateText(day.addDays(-3 - rng.below(20)).startOfDay(Qt::UTC)));
                 order.run();
                 receipt.bind(4, id);
             } else {
@@ -491,7 +491,7 @@ DemoInfo fillDemoData(sqlite3 *db, const DemoSize &size)
             if (invoiceId) {
                 invoice.bind(1, invoiceId).bind(2, companyCode).bind(3, entity).bind(4, invoiceNumber);
                 invoice.bind(5, series).bind(6, QStringLiteral("N"));
-                invoice.bind(7, dateText(day.addDays(-rng.below(3)).startOfDay())).bind(8, id);
+                invoice.bind(7, dateText(day.addDays(-rng.below(3)).startOfDay(Qt::UTC))).bind(8, id);
                 invoice.run();
             }
             qint64 complementInvoice = 0, returnInvoice = 0;

@@ -78,7 +78,7 @@ QDateTime argumentDate(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime();
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
+        return value.toDate().startOfDay(Qt::UTC);
     const QString text = value.toString().trimmed();
     QDateTime d = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
@@ -209,9 +209,9 @@ QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariant
     receipts.bind(1, company);
     // Whole days: a receipt belongs to the period when its day does.
     if (start.isValid())
-        receipts.bind(2, dateText(start.date().startOfDay()));
+        receipts.bind(2, dateText(start.date().startOfDay(Qt::UTC)));
     if (end.isValid())
-        receipts.bind(3, dateText(end.date().addDays(1).startOfDay()));
+        receipts.bind(3, dateText(end.date().addDays(1).startOfDay(Qt::UTC)));
     if (receipt != 0)
         receipts.bind(4, receipt);
 

@@ -66,7 +66,7 @@ Statement &Statement::bind(int index, const QVariant &value)
     case QMetaType::QDateTime:
         return bind(index, dateText(value.toDateTime()));
     case QMetaType::QDate:
-        return bind(index, dateText(value.toDate().startOfDay()));
+        return bind(index, dateText(value.toDate().startOfDay(Qt::UTC)));
     default:
         return bind(index, value.toString());
     }
@@ -183,10 +183,12 @@ QString dateText(const QDateTime &value)
 
 QDateTime dateFromText(const QString &text)
 {
-    QDateTime d = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid())
-        d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).startOfDay();
-    return d;
+    // Naive, as stored: a local QDateTime would refuse an hour that a clock change skips.
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    QTime time = text.size() >= 19 ? QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss")) : QTime(0, 0);
+    if (!time.isValid())
+        time = QTime(0, 0);
+    return date.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
 } // namespace erp

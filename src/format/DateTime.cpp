@@ -97,7 +97,7 @@ public:
                 m_twelveHour = hasAmPm(format);
                 i += n;
             } else if (lower == u'c' && depth == 0) {
-                out += DateTimeToStr(QDateTime(m_date, m_time), m_fs);
+                out += DateTimeToStr(naiveDateTime(m_date, m_time), m_fs);
                 i += 1;
             } else if (startsWithNoCase(format, i, u"am/pm")) {
                 out += m_time.hour() < 12 ? format.mid(i, 2) : format.mid(i + 3, 2);
@@ -151,7 +151,7 @@ QString DateToStr(const QDate &date, const FormatSettings &fs)
 {
     if (!date.isValid())
         return {};
-    return DateTimeWriter(QDateTime(date, QTime(0, 0)), fs).write(fs.shortDateFormat, 1);
+    return DateTimeWriter(naiveDateTime(date, QTime(0, 0)), fs).write(fs.shortDateFormat, 1);
 }
 
 QString DateTimeToStr(const QDateTime &dateTime, const FormatSettings &fs)
@@ -295,17 +295,17 @@ bool TryStrToDateTime(const QString &text, QDateTime &out, const FormatSettings 
     QTime time(0, 0);
     if (blank < 0) {
         if (readDate(t, date, fs)) {
-            out = QDateTime(date, time);
+            out = naiveDateTime(date, time);
             return true;
         }
         if (!readTime(t, time, fs))
             return false;
-        out = QDateTime(delphiEpoch(), time);
+        out = naiveDateTime(delphiEpoch(), time);
         return true;
     }
     if (!readDate(t.left(blank), date, fs) || !readTime(t.mid(blank + 1), time, fs))
         return false;
-    out = QDateTime(date, time);
+    out = naiveDateTime(date, time);
     return true;
 }
 

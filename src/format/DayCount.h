@@ -8,6 +8,19 @@
 
 namespace format {
 
+/// A date and time of day in no time zone, as the database holds DATE values. Qt::UTC does no zone
+/// arithmetic: every wall-clock time exists (no daylight-saving gaps) and reads back unchanged.
+inline QDateTime naiveDateTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+/// The same date and time of day as wallClock, whatever its time spec, made naive.
+inline QDateTime naiveDateTime(const QDateTime &wallClock)
+{
+    return wallClock.isValid() ? naiveDateTime(wallClock.date(), wallClock.time()) : QDateTime();
+}
+
 /// Day zero of the platform's date-time numbers: 30 December 1899.
 inline QDate delphiEpoch()
 {
@@ -26,7 +39,7 @@ inline double toDelphiDateTime(const QDateTime &dateTime)
     return days < 0 ? days - fraction : days + fraction;
 }
 
-/// The inverse of toDelphiDateTime (local time, millisecond resolution); not a number gives an
+/// The inverse of toDelphiDateTime (naive, millisecond resolution); not a number gives an
 /// invalid date-time.
 inline QDateTime fromDelphiDateTime(double days)
 {
@@ -39,7 +52,7 @@ inline QDateTime fromDelphiDateTime(double days)
         msecs -= msecsPerDay;
         whole += days < 0 ? -1 : 1;
     }
-    return QDateTime(delphiEpoch().addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return naiveDateTime(delphiEpoch().addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 } // namespace format

@@ -452,9 +452,9 @@ void Connection::beginStatement()
     }
     if (!now.isValid())
         now = QDateTime::currentDateTime();
-    // DATE has whole seconds.
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    m_session.statementTime = now;
+    // DATE has whole seconds and no time zone: the wall-clock time, kept as it is.
+    m_session.statementTime =
+        naiveDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 void Connection::execute(const QString &sql)

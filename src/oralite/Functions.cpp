@@ -245,7 +245,7 @@ void toDateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         const QString format = argc > 1 ? plainText(argv[1]) : nls.dateFormat;
         QDateTime now = connection->session().statementTime;
         if (!now.isValid())
-            now = QDateTime::currentDateTime();
+            now = naiveDateTime(QDateTime::currentDateTime());
         resultText(context, canonicalDate(parseDate(text.trimmed(), format, nls, now)));
     });
 }
@@ -320,7 +320,7 @@ void sysdateFunction(sqlite3_context *context, int, sqlite3_value **)
 {
     QDateTime now = connectionOf(context)->session().statementTime;
     if (!now.isValid())
-        now = QDateTime::currentDateTime();
+        now = naiveDateTime(QDateTime::currentDateTime());
     resultText(context, canonicalDate(now));
 }
 

@@ -138,6 +138,18 @@ QString pad(int value, int width, bool fill)
 
 } // namespace
 
+QDateTime naiveDateTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime naiveDateTime(const QDateTime &wallClock)
+{
+    if (!wallClock.isValid())
+        return {};
+    return QDateTime(wallClock.date(), wallClock.time(), Qt::UTC);
+}
+
 bool isCanonicalDate(const char *text, int length)
 {
     return length == 19 && datePartShape(text) && timePartShape(text + 10);
@@ -151,49 +163,7 @@ bool isCanonicalDate(const QString &text)
     return isCanonicalDate(latin.constData(), 19);
 }
 
-namespace {
-
-// Making a local QDateTime asks the C library for the zone, which looks at the zone file every time.
-// Report columns repeat their dates a lot, so the most recent ones are remembered per thread.
-struct CachedDate
-{
-    char text[19] = {};
-    QDateTime value;
-};
-
-constexpr unsigned dateCacheSize = 1024;
-
-unsigned dateSlot(const char *t)
-{
-    unsigned h = 2166136261u;
-    for (int i = 0; i < 19; ++i)
-        h = (h ^ static_cast<unsigned char>(t[i])) * 16777619u;
-    return h % dateCacheSize;
-}
-
-QDateTime buildDate(const char *t, int length);
-
-} // namespace
-
 QDateTime parseStoredDate(const char *t, int length)
-{
-    if (length != 19)
-        return buildDate(t, length);
-    thread_local std::array<CachedDate, dateCacheSize> cache;
-    CachedDate &slot = cache[dateSlot(t)];
-    if (slot.value.isValid() && std::memcmp(slot.text, t, 19) == 0)
-        return slot.value;
-    QDateTime value = buildDate(t, length);
-    if (value.isValid()) {
-        std::memcpy(slot.text, t, 19);
-        slot.value = value;
-    }
-    return value;
-}
-
-namespace {
-
-QDateTime buildDate(const char *t, int length)
 {
     int hour = 0, minute = 0, second = 0;
     if (length == 19 && datePartShape(t) && timePartShape(t + 10)) {
@@ -207,10 +177,8 @@ QDateTime buildDate(const char *t, int length)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return naiveDateTime(date, time);
 }
-
-} // namespace
 
 QDateTime parseStoredDate(const QString &text)
 {
@@ -538,7 +506,7 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
     if (day < 1 || day > date.daysInMonth())
         throw OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
     Q_UNUSED(nls);
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    return naiveDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 double parseNumber(const QString &text)

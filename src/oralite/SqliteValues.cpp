@@ -69,7 +69,7 @@ Stored stored(const QVariant &value)
         break;
     case QMetaType::QDate:
         s.kind = Stored::Kind::Text;
-        s.bytes = canonicalDate(value.toDate().startOfDay()).toLatin1();
+        s.bytes = canonicalDate(naiveDateTime(value.toDate(), QTime(0, 0))).toLatin1();
         break;
     case QMetaType::QByteArray:
         s.kind = Stored::Kind::Blob;

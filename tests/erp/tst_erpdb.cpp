@@ -44,6 +44,8 @@ private slots:
     void failures();
     void usersAndPasswords();
     void clock();
+    void datesInAnyZone_data();
+    void datesInAnyZone();
 
 private:
     QTemporaryDir m_dir;
@@ -184,6 +186,39 @@ void tst_Erpdb::clock()
                  r.out.contains(expected.addSecs(-60).toString("yyyy-MM-dd HH")),
              qPrintable(r.out));
     QCOMPARE(erpdb({"set-clock", m_db, "soon"}).status, 2);
+}
+
+void tst_Erpdb::datesInAnyZone_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("text"); // DD/MM/YYYY HH24:MI:SS
+
+    QTest::newRow("Sao Paulo, midnight skipped") << "America/Sao_Paulo" << "04/11/2018 00:00:00";
+    QTest::newRow("Sao Paulo, hour repeated") << "America/Sao_Paulo" << "17/02/2018 23:30:00";
+    QTest::newRow("Berlin, 02:30 skipped") << "Europe/Berlin" << "29/03/2026 02:30:00";
+    QTest::newRow("Berlin, 02:30 repeated") << "Europe/Berlin" << "25/10/2026 02:30:00";
+}
+
+// A DATE is shown as stored whatever the zone, and a bound date is the one given.
+void tst_Erpdb::datesInAnyZone()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, text);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", zone);
+    const QString midnight = text.endsWith("00:00:00") ? text.left(10) : text;
+    Run r = erpdb({"sql", m_db, QString("select to_date('%1','DD/MM/YYYY HH24:MI:SS') d from dual").arg(text)}, {}, env);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.split('\n').value(2) == midnight, qPrintable(r.out + r.err));
+    r = erpdb({"sql", m_db,
+               QString("select to_char(to_date('%1','DD/MM/YYYY HH24:MI:SS'),'DD/MM/YYYY HH24:MI:SS') t from dual")
+                   .arg(text)},
+              {}, env);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.split('\n').value(2) == text, qPrintable(r.out + r.err));
+    r = erpdb({"sql", m_db, "--bind", "D=" + text, "select to_char(:D,'DD/MM/YYYY HH24:MI:SS') t from dual"}, {}, env);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.split('\n').value(2) == text, qPrintable(r.out + r.err));
 }
 
 QTEST_GUILESS_MAIN(tst_Erpdb)

@@ -106,11 +106,13 @@ QVariant bindValue(const QString &text)
     const double n = text.toDouble(&ok);
     if (ok)
         return n;
-    for (const char *format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
-        const QDateTime d = QDateTime::fromString(text, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
+    // Date and time read apart, in no time zone: a DATE may name an hour a local clock change skips.
+    const QString datePart = text.section(QLatin1Char(' '), 0, 0);
+    const QString timePart = text.section(QLatin1Char(' '), 1);
+    const QDate date = QDate::fromString(datePart, QStringLiteral("dd/MM/yyyy"));
+    const QTime time = timePart.isEmpty() ? QTime(0, 0) : QTime::fromString(timePart, QStringLiteral("HH:mm:ss"));
+    if (date.isValid() && time.isValid())
+        return QDateTime(date, time, Qt::UTC);
     return text;
 }
 
