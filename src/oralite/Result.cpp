@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace oralite {
 
 namespace {
@@ -102,8 +104,12 @@ void Result::closeCursor()
         sqlite3_reset(m_cursor);
     m_cursor = nullptr;
     m_cursorDone = true;
-    m_rows.clear();
-    m_firstCached = 0;
+    m_statementRow = -1;
+    m_arena.clear();
+    m_arena.shrink_to_fit();
+    m_rowStarts.clear();
+    m_rowStarts.shrink_to_fit();
+    m_holdsLastRow = false;
     m_kinds.clear();
     m_record.clear();
 }
@@ -324,7 +330,7 @@ bool Result::runStatements()
                     type = QMetaType(QMetaType::QString);
                     break;
                 case Kind::Untyped: {
-                    const QVariant first = m_rows.empty() ? QVariant() : m_rows.front().at(c);
+                    const QVariant first = m_cursorDone ? QVariant() : valueOf(liveCell(c), c);
                     type = first.isValid() ? first.metaType() : QMetaType(QMetaType::QString);
                 }
                 }
@@ -373,36 +379,97 @@ void Result::setUpColumns()
     }
 }
 
-QVariant Result::columnValue(int c) const
+Result::Cell Result::liveCell(int c) const
 {
-    const int type = sqlite3_column_type(m_cursor, c);
-    if (type == SQLITE_NULL)
+    Cell cell;
+    cell.type = sqlite3_column_type(m_cursor, c);
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        cell.type = SQLITE_FLOAT;
+        cell.number = sqlite3_column_double(m_cursor, c);
+        break;
+    case SQLITE_TEXT:
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
+        cell.length = sqlite3_column_bytes(m_cursor, c);
+        break;
+    case SQLITE_BLOB:
+        cell.bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
+        cell.length = sqlite3_column_bytes(m_cursor, c);
+        break;
+    default:
+        cell.type = SQLITE_NULL;
+    }
+    return cell;
+}
+
+// A cached row: per column one tag byte, then a double for a number, or a length and the bytes of a
+// text or blob.
+void Result::cacheRow()
+{
+    m_rowStarts.push_back(m_arena.size());
+    for (int c = 0, count = int(m_kinds.size()); c < count; ++c) {
+        const Cell cell = liveCell(c);
+        m_arena.push_back(char(cell.type));
+        if (cell.type == SQLITE_FLOAT) {
+            const char *raw = reinterpret_cast<const char *>(&cell.number);
+            m_arena.insert(m_arena.end(), raw, raw + sizeof(double));
+        } else if (cell.type != SQLITE_NULL) {
+            const qint32 length = cell.length;
+            const char *raw = reinterpret_cast<const char *>(&length);
+            m_arena.insert(m_arena.end(), raw, raw + sizeof(length));
+            if (length > 0)
+                m_arena.insert(m_arena.end(), cell.bytes, cell.bytes + length);
+        }
+    }
+}
+
+Result::Cell Result::cachedCell(size_t row, int column) const
+{
+    const char *p = m_arena.data() + m_rowStarts[row];
+    for (int c = 0;; ++c) {
+        Cell cell;
+        cell.type = static_cast<unsigned char>(*p++);
+        if (cell.type == SQLITE_FLOAT) {
+            std::memcpy(&cell.number, p, sizeof(double));
+            p += sizeof(double);
+        } else if (cell.type != SQLITE_NULL) {
+            qint32 length = 0;
+            std::memcpy(&length, p, sizeof(length));
+            p += sizeof(length);
+            cell.bytes = p;
+            cell.length = length;
+            p += length;
+        }
+        if (c == column)
+            return cell;
+    }
+}
+
+QVariant Result::valueOf(const Cell &cell, int c) const
+{
+    if (cell.type == SQLITE_NULL)
         return {};
     const Kind kind = m_kinds[size_t(c)];
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        if (kind == Kind::Text)
-            return oracleNumberText(sqlite3_column_double(m_cursor, c));
-        return sqlite3_column_double(m_cursor, c);
-    }
-    if (type == SQLITE_BLOB || kind == Kind::Blob)
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_cursor, c)),
-                          sqlite3_column_bytes(m_cursor, c));
-    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
-    const int length = sqlite3_column_bytes(m_cursor, c);
-    if (length == 0)
+    if (cell.type == SQLITE_FLOAT)
+        return kind == Kind::Text ? QVariant(oracleNumberText(cell.number)) : QVariant(cell.number);
+    if (cell.type == SQLITE_BLOB || kind == Kind::Blob)
+        return QByteArray(cell.bytes, cell.length);
+    if (cell.length == 0)
         return {};
-    if (kind == Kind::Date || (kind == Kind::Untyped && isCanonicalDate(text, length))) {
-        const QDateTime date = parseStoredDate(text, length);
+    // A DATE is parsed only here, when it is asked for.
+    if (kind == Kind::Date || (kind == Kind::Untyped && isCanonicalDate(cell.bytes, cell.length))) {
+        const QDateTime date = parseStoredDate(cell.bytes, cell.length);
         if (date.isValid())
             return date;
     }
     if (kind == Kind::Number) {
         bool ok = false;
-        const double number = QByteArray::fromRawData(text, length).toDouble(&ok);
+        const double number = QByteArray::fromRawData(cell.bytes, cell.length).toDouble(&ok);
         if (ok)
             return number;
     }
-    return QString::fromUtf8(text, length);
+    return QString::fromUtf8(cell.bytes, cell.length);
 }
 
 bool Result::readRow()
@@ -415,12 +482,9 @@ bool Result::readRow()
     }
     const int rc = sqlite3_step(m_cursor);
     if (rc == SQLITE_ROW) {
-        const int count = int(m_kinds.size());
-        QVariantList row;
-        row.reserve(count);
-        for (int c = 0; c < count; ++c)
-            row.append(columnValue(c));
-        m_rows.push_back(std::move(row));
+        ++m_statementRow;
+        if (!isForwardOnly())
+            cacheRow();
         return true;
     }
     m_cursorDone = true;
@@ -432,22 +496,24 @@ bool Result::readRow()
 
 bool Result::fetch(int row)
 {
-    if (!isActive() || !isSelect() || row < m_firstCached)
+    if (!isActive() || !isSelect() || row < 0)
         return false;
-    while (m_firstCached + int(m_rows.size()) <= row) {
+    if (isForwardOnly()) {
+        // Only forward, onto a row the statement reaches.
+        if (m_holdsLastRow ? row != m_statementRow : row < m_statementRow)
+            return false;
+        while (m_statementRow < row) {
+            if (!readRow())
+                return false;
+        }
+        if (m_cursorDone && !m_holdsLastRow)
+            return false;
+        setAt(row);
+        return true;
+    }
+    while (int(m_rowStarts.size()) <= row) {
         if (!readRow())
             return false;
-        // A forward-only result keeps no rows behind the one it is on.
-        while (isForwardOnly() && m_rows.size() > 1 && m_firstCached < row) {
-            m_rows.pop_front();
-            ++m_firstCached;
-        }
-    }
-    if (isForwardOnly()) {
-        while (m_firstCached < row) {
-            m_rows.pop_front();
-            ++m_firstCached;
-        }
     }
     setAt(row);
     return true;
@@ -462,29 +528,72 @@ bool Result::fetchLast()
 {
     if (!isActive() || !isSelect())
         return false;
-    while (readRow()) {
-        if (isForwardOnly() && m_rows.size() > 1) {
-            m_rows.pop_front();
-            ++m_firstCached;
+    if (isForwardOnly()) {
+        // The last row is known only once the statement is past it: each row is kept until the next.
+        if (m_cursorDone)
+            return m_holdsLastRow && fetch(m_statementRow);
+        bool any = at() >= 0 && m_statementRow >= 0;
+        if (any) {
+            m_rowStarts.clear();
+            m_arena.clear();
+            cacheRow();
         }
+        while (readRow()) {
+            any = true;
+            m_rowStarts.clear();
+            m_arena.clear();
+            cacheRow();
+        }
+        if (lastError().isValid() || !any)
+            return false;
+        m_holdsLastRow = true;
+        setAt(m_statementRow);
+        return true;
     }
-    if (lastError().isValid() || m_rows.empty())
+    while (readRow()) {
+    }
+    if (lastError().isValid() || m_rowStarts.empty())
         return false;
-    return fetch(m_firstCached + int(m_rows.size()) - 1);
+    return fetch(int(m_rowStarts.size()) - 1);
+}
+
+bool Result::currentCell(int column, Cell &cell) const
+{
+    const int row = at();
+    if (row < 0 || column < 0 || column >= int(m_kinds.size()))
+        return false;
+    if (isForwardOnly()) {
+        if (row != m_statementRow)
+            return false;
+        if (m_holdsLastRow) {
+            cell = cachedCell(0, column);
+            return true;
+        }
+        if (m_cursorDone)
+            return false;
+        cell = liveCell(column);
+        return true;
+    }
+    if (row >= int(m_rowStarts.size()))
+        return false;
+    cell = cachedCell(size_t(row), column);
+    return true;
 }
 
 QVariant Result::data(int field)
 {
-    const int index = at() - m_firstCached;
-    if (index < 0 || index >= int(m_rows.size()))
+    Cell cell;
+    if (!currentCell(field, cell))
         return {};
-    return m_rows[size_t(index)].value(field);
+    return valueOf(cell, field);
 }
 
 bool Result::isNull(int field)
 {
-    const QVariant value = data(field);
-    return !value.isValid() || value.isNull();
+    Cell cell;
+    if (!currentCell(field, cell))
+        return true;
+    return cell.type == SQLITE_NULL || (cell.type == SQLITE_TEXT && cell.length == 0);
 }
 
 int Result::size()

@@ -18,9 +18,11 @@ namespace oralite {
 
 class Connection;
 
-/// One statement (or block) on a connection. Rows are fetched from SQLite as they are asked for and
-/// kept in the result's own cache, so fetch(i) can go back; a forward-only result keeps only the
-/// current row.
+/// One statement (or block) on a connection. Rows are fetched from SQLite as they are asked for. A
+/// forward-only result keeps no rows: a value is made only when it is asked for, straight from the
+/// statement's current row. A scrollable result, so that fetch(i) can go back, keeps the rows read in
+/// a compact cache of the bytes SQLite gave (one arena, no objects per value), and makes values from
+/// them only when they are asked for.
 class Result : public QSqlResult
 {
 public:
@@ -61,9 +63,21 @@ private:
     bool fail(const QString &oracleText);
     bool failSqlite(const QString &sql);
     bool bindParameters(sqlite3_stmt *statement);
+    // A cell as SQLite holds it; bytes point into the statement's row or into the row cache.
+    struct Cell
+    {
+        int type = 0; // SQLITE_NULL, SQLITE_FLOAT (every number), SQLITE_TEXT or SQLITE_BLOB
+        double number = 0;
+        const char *bytes = nullptr;
+        int length = 0;
+    };
     bool readRow();
     void setUpColumns();
-    QVariant columnValue(int column) const;
+    Cell liveCell(int column) const;
+    Cell cachedCell(size_t row, int column) const;
+    void cacheRow();
+    QVariant valueOf(const Cell &cell, int column) const;
+    bool currentCell(int column, Cell &cell) const;
 
     std::shared_ptr<Connection> m_connection;
     std::vector<Statement> m_statements;
@@ -75,8 +89,10 @@ private:
     bool m_cursorDone = true;
     std::vector<Kind> m_kinds;
     QSqlRecord m_record;
-    std::deque<QVariantList> m_rows; // cached rows m_firstCached, m_firstCached + 1, ...
-    int m_firstCached = 0;
+    int m_statementRow = -1;          // the row the statement is on (valid while !m_cursorDone)
+    std::vector<char> m_arena;        // cached rows, one after the other (scrollable results)
+    std::vector<size_t> m_rowStarts;  // where each cached row begins in m_arena
+    bool m_holdsLastRow = false;      // forward-only: the last row, read past by fetchLast, is cached
     int m_rowsAffected = -1;
     bool m_isBlock = false;
 };

@@ -113,6 +113,8 @@ private slots:
     void logonDenied();
     void sessionTablesArePrivate();
     void lazyFetch();
+    void forwardOnlyAndScrollableAgree_data();
+    void forwardOnlyAndScrollableAgree();
     void transactions();
 
 private:
@@ -599,6 +601,62 @@ void tst_Driver::lazyFetch()
     QVERIFY(q.seek(2)); // backwards, from the result's own cache
     QCOMPARE(q.value(0), QVariant(3.0));
     QVERIFY(g_counted <= 11);
+}
+
+void tst_Driver::forwardOnlyAndScrollableAgree_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("table columns") << "SELECT ID, D, TO_CHAR(ID) T, NULL Z FROM VELDA_VEN.T_DATAS ORDER BY ID";
+    QTest::newRow("expressions") << "SELECT 1 N, 'a' T, TO_DATE('04/11/2018','DD/MM/YYYY') D, NULL Z FROM DUAL "
+                                    "UNION ALL SELECT 2.5, '', TO_DATE('17/02/2018 23:30:00','DD/MM/YYYY "
+                                    "HH24:MI:SS'), NULL FROM DUAL";
+    QTest::newRow("no rows") << "SELECT * FROM DUAL WHERE 1 = 0";
+}
+
+// Values handed out from the statement's row (forward-only) and from the row cache (scrollable)
+// are the same values, also at the last row and when going back.
+void tst_Driver::forwardOnlyAndScrollableAgree()
+{
+    QFETCH(QString, sql);
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery fill(db);
+    QVERIFY(fill.exec(QStringLiteral("DELETE VELDA_VEN.T_DATAS")));
+    QVERIFY(fill.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_DATAS (ID, D) VALUES (1, NULL)")));
+    QVERIFY(fill.exec(QStringLiteral(
+        "INSERT INTO VELDA_VEN.T_DATAS (ID, D) VALUES (2, TO_DATE('29/03/2026 02:30', 'DD/MM/YYYY HH24:MI'))")));
+    QVERIFY(fill.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_DATAS (ID, D) VALUES (3, SYSDATE)")));
+
+    auto rowOf = [](const QSqlQuery &q) {
+        QVariantList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c) << q.isNull(c);
+        return row;
+    };
+    QList<QVariantList> scrolled, forward;
+    QSqlQuery scrollable(db);
+    QVERIFY2(scrollable.exec(sql), qPrintable(scrollable.lastError().text()));
+    while (scrollable.next())
+        scrolled << rowOf(scrollable);
+    QSqlQuery once(db);
+    once.setForwardOnly(true);
+    QVERIFY(once.exec(sql));
+    QCOMPARE(once.record(), scrollable.record());
+    while (once.next())
+        forward << rowOf(once);
+    QCOMPARE(forward, scrolled);
+    QVERIFY(!once.lastError().isValid());
+
+    if (scrolled.isEmpty())
+        return;
+    QVERIFY(scrollable.seek(0));
+    QCOMPARE(rowOf(scrollable), scrolled.first());
+    QVERIFY(scrollable.last());
+    QCOMPARE(rowOf(scrollable), scrolled.last());
+    QVERIFY(once.exec(sql));
+    QVERIFY(once.next());
+    QVERIFY(once.last());
+    QCOMPARE(rowOf(once), scrolled.last());
+    QVERIFY(!once.next());
 }
 
 void tst_Driver::transactions()
