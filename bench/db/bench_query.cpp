@@ -1,23 +1,29 @@
-// Opens a query over 1,000,000 rows and reads its first 100 rows, through db::Query on the embedded
-// driver and through raw sqlite3 on the same files, and prints both times and their ratio.
-// Usage: bench_query [repetitions]
+// Side by side against raw sqlite3 on the same file: opening a query over 1,000,000 rows and reading
+// its first 100 rows; and a full forward scan of the 1,000,000 rows reading a text, a number and a
+// date column, through db::Query, a forward-only QSqlQuery and the engine's query pipeline. Each
+// figure with TZ unset and with TZ=America/Sao_Paulo (a zone whose rules the C library must look up).
+// Usage: bench_query [repetitions] [scan repetitions]
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "engine/QueryPipeline.h"
 #include "oralite/Driver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -100,6 +106,66 @@ void readQt(const QSqlDatabase &connection, const QString &sql)
     }
 }
 
+// The scans read NAME (text), AMOUNT (number) and WHEN_ (date) of every row.
+const char *const scanSql = "SELECT ID, NAME, AMOUNT, WHEN_ FROM VELDA.BIG";
+const char *const rawScanSql = "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"";
+
+void scanRaw(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(sqlite3_prepare_v2(db, rawScanSql, -1, &statement, nullptr), db, "prepare");
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        sink += sqlite3_column_bytes(statement, 1) + (sqlite3_column_text(statement, 1) ? 1 : 0);
+        sink += sqlite3_column_double(statement, 2);
+        sink += sqlite3_column_bytes(statement, 3) + (sqlite3_column_text(statement, 3) ? 1 : 0);
+    }
+    sqlite3_finalize(statement);
+}
+
+void touch(const QVariant &name, const QVariant &amount, const QVariant &when)
+{
+    sink += name.toString().size() + amount.toDouble() + when.toDateTime().date().day();
+}
+
+void scanQuery(db::Query &query)
+{
+    query.open();
+    db::Field &name = query.field(1);
+    db::Field &amount = query.field(2);
+    db::Field &when = query.field(3);
+    for (; !query.eof(); query.next())
+        touch(name.value(), amount.value(), when.value());
+    query.close();
+}
+
+void scanQt(const QSqlDatabase &connection, const QString &sql)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    query.exec();
+    while (query.next())
+        touch(query.value(1), query.value(2), query.value(3));
+}
+
+void scanPipeline(db::Query &query)
+{
+    query.open();
+    engine::QueryPipeline pipeline(query);
+    for (pipeline.first(); !pipeline.eof(); pipeline.next())
+        touch(pipeline.value(1), pipeline.value(2), pipeline.value(3));
+    query.close();
+}
+
+void setZone(const char *zone)
+{
+    if (zone)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 void report(const char *what, double ours, double qt, double raw)
 {
     std::printf(
@@ -114,6 +180,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 51;
+    const int scanRepetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     oralite::registerDriver();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
@@ -150,6 +217,15 @@ int main(int argc, char **argv)
         sqlite3 *raw = nullptr;
         check(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw, "open");
 
+        // The same file with SQLite's per-call locking off, as the driver opens its connections.
+        sqlite3 *rawNoMutex = nullptr;
+        check(sqlite3_open_v2(path.toUtf8().constData(), &rawNoMutex, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              nullptr),
+              rawNoMutex, "open");
+
+        for (const char *zone : {static_cast<const char *>(nullptr), "America/Sao_Paulo"}) {
+        setZone(zone);
+        std::printf("\n--- TZ %s\n", zone ? zone : "unset");
         db::Query table;
         table.setSql(QStringList{QStringLiteral("SELECT ID, NAME, AMOUNT, WHEN_ FROM VELDA.BIG")});
         const QString tableSql = table.text();
@@ -176,6 +252,29 @@ int main(int argc, char **argv)
                     readRows, repetitions);
         report("table VELDA.BIG, 4 columns", tableTimes[0], tableTimes[1], tableTimes[2]);
         report("recursive CTE, 1 column", cteTimes[0], cteTimes[1], cteTimes[2]);
+        std::fflush(stdout);
+
+        db::Query scan;
+        scan.setSql(QStringList{QString::fromLatin1(scanSql)});
+        const QString scanText = scan.text();
+        const std::vector<double> scanTimes = medianMicros(
+            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan); },
+                              [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); }});
+        const double rawScan = scanTimes[0];
+        std::printf("full forward scan of %d rows reading a text, a number and a date (median of %d runs)\n",
+                    totalRows, scanRepetitions);
+        std::printf("  raw sqlite3 (serialized)   %9.1f ms\n", rawScan / 1000);
+        std::printf("  raw sqlite3 (no mutex)     %9.1f ms  ratio %.2fx\n", scanTimes[1] / 1000,
+                    scanTimes[1] / rawScan);
+        std::printf("  db::Query                  %9.1f ms  ratio %.2fx\n", scanTimes[2] / 1000,
+                    scanTimes[2] / rawScan);
+        std::printf("  QSqlQuery, forward-only    %9.1f ms  ratio %.2fx\n", scanTimes[3] / 1000,
+                    scanTimes[3] / rawScan);
+        std::printf("  engine QueryPipeline       %9.1f ms  ratio %.2fx\n", scanTimes[4] / 1000,
+                    scanTimes[4] / rawScan);
+        std::fflush(stdout);
+        }
+        sqlite3_close(rawNoMutex);
         sqlite3_close(raw);
         database.close();
         db::Session::defaultSession().close(handle);

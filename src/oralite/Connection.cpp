@@ -219,7 +219,10 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
         flags |= SQLITE_OPEN_CREATE;
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
+    // lock the connection's mutex around every call.
+    const int rc =
+        sqlite3_open_v2(fileName.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
