@@ -271,7 +271,7 @@ void tst_ExportXlsx::writerCellByDataType()
     const ExportCell cell = writerCell(field);
     QCOMPARE(int(cell.kind), kind);
     const QString got = cell.kind == ExportCell::Kind::Number     ? QString::number(cell.number)
-                        : cell.kind == ExportCell::Kind::DateTime ? cell.dateTime.toString(Qt::ISODateWithMs)
+                        : cell.kind == ExportCell::Kind::DateTime ? cell.dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
                                                                   : cell.text;
     QCOMPARE(got, expected);
 }
@@ -315,7 +315,7 @@ void tst_ExportXlsx::programCellByText()
     const ExportCell cell = programCell(m_query->field(0), fs);
     QCOMPARE(int(cell.kind), kind);
     const QString got = cell.kind == ExportCell::Kind::Number     ? QString::number(cell.number)
-                        : cell.kind == ExportCell::Kind::DateTime ? cell.dateTime.toString(Qt::ISODateWithMs)
+                        : cell.kind == ExportCell::Kind::DateTime ? cell.dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
                                                                   : cell.text;
     QCOMPARE(got, expected);
 }
