@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -420,6 +421,14 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
         throw std::runtime_error(report::parameterMessage(error).toStdString());
 
     const QFileInfo target(fileName);
+    const QFileInfo folder(target.absolutePath());
+    auto cannotWrite = [&] {
+        return std::runtime_error(
+            tr("Não foi possível gravar o arquivo %1").arg(target.absoluteFilePath()).toStdString());
+    };
+    // Said before the run, naming the file asked for rather than the partial one beside it.
+    if (target.isDir() || !folder.isDir() || !folder.isWritable())
+        throw cannotWrite();
     const QString partial = target.absoluteFilePath() + QStringLiteral(".part");
     struct PartialRemover
     {
@@ -456,10 +465,10 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
         send(ppReport());
     }
     if (!QFileInfo::exists(partial))
-        throw std::runtime_error("The report wrote no file: " + fileName.toStdString());
-    QFile::remove(target.absoluteFilePath());
-    if (!QFile::rename(partial, target.absoluteFilePath()))
-        throw std::runtime_error("Cannot write " + fileName.toStdString());
+        throw cannotWrite();
+    // rename() replaces an existing file in one step: the old report stays until the new one is whole.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw cannotWrite();
 }
 
 // --- receipt lookup and check

@@ -49,13 +49,14 @@ HostOptions HostOptions::parse(const QStringList &arguments)
     const QCommandLineOption cycles(
         QStringLiteral("cycles"),
         QStringLiteral("Loads the library, opens and closes the report, calls LibExit and unloads the library, "
-                       "this many times (default 1); prints the memory and open files after each cycle."),
+                       "this many times (default 1); prints the memory and open files after each cycle. With more "
+                       "than one, each window closes by itself once shown (no display needed)."),
         QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption pdf(
         QStringLiteral("pdf"),
         QStringLiteral("Batch mode: writes the report of --receipt (of the --company) to this PDF file without "
-                       "showing a window, then exits (no display needed). Exit status 1 on any failure, and "
-                       "no file is left behind."),
+                       "showing a window, then exits (no display needed). Exit status 1 when the report fails "
+                       "(no file is left behind), 2 for bad arguments."),
         QStringLiteral("file"));
     const QCommandLineOption kind(QStringLiteral("kind"),
                                   QStringLiteral("Batch mode: listing (divergences) or detail (the receipt's "

@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
     }
     if (!options.error.isEmpty()) {
         printError(options.error);
-        std::fprintf(stderr, "%s", qPrintable(options.helpText));
+        std::fprintf(stderr, "Run erp-host --help for the options.\n");
         return 2;
     }
     if (options.help) {
@@ -214,6 +214,19 @@ int main(int argc, char *argv[])
     // The batch mode shows no window: it renders with the offscreen platform unless told otherwise.
     if (options.batch() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                           && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (options.cycles > 1) {
+        // Repeated loading runs unattended: each report window closes by itself once it is shown.
+        if (qEnvironmentVariableIsEmpty("EST11_AUTOCLOSE_MS"))
+            qputenv("EST11_AUTOCLOSE_MS", "700");
+        if (noDisplay)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (noDisplay && !options.batch()) {
+        printError(QStringLiteral("the report window needs a display and none is set (DISPLAY, WAYLAND_DISPLAY); "
+                                  "without one, use --pdf to write a report to a file."));
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("erp-host"));
 
