@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "OraError.h"
+#include "OracleFormat.h"
 #include "SqliteValues.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace oralite {
 
@@ -284,17 +286,34 @@ template <int Side> void trimFunction(sqlite3_context *context, int argc, sqlite
     });
 }
 
-// "||": NULL counts as empty, numbers and dates convert as Oracle converts them.
+// "||": NULL counts as empty, numbers and dates convert as Oracle converts them. Plain texts, most of
+// what a statement joins (several per row of a report's header), are joined as SQLite holds them,
+// without a round trip through QString.
 void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     guarded(context, [&] {
-        const NlsSettings nls = connectionOf(context)->nls();
-        QString result;
+        std::optional<NlsSettings> nls;
+        QByteArray result;
         for (int i = 0; i < argc; ++i) {
-            if (!isNullish(argv[i]))
-                result += implicitText(argv[i], nls, true);
+            sqlite3_value *value = argv[i];
+            if (isNullish(value))
+                continue;
+            if (sqlite3_value_type(value) == SQLITE_TEXT) {
+                const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                const int length = sqlite3_value_bytes(value);
+                if (!isCanonicalDate(text, length)) {
+                    result.append(text, length);
+                    continue;
+                }
+            }
+            if (!nls)
+                nls = connectionOf(context)->nls();
+            result += implicitText(value, *nls, true).toUtf8();
         }
-        resultText(context, result);
+        if (result.isEmpty())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
     });
 }
 
