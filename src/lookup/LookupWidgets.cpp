@@ -11,12 +11,47 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 namespace lookup {
 
 namespace {
+
+// The grid's narrow indicator column: a triangle on the current row instead of row numbers, which
+// would not fit.
+class RowIndicator : public QHeaderView
+{
+public:
+    explicit RowIndicator(QTableView *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        if (m_grid->currentIndex().row() != logicalIndex)
+            return;
+        const QPointF centre = QRectF(rect).center();
+        const qreal half = qMin(rect.width(), rect.height()) / 4.0;
+        const QPointF arrow[] = {centre + QPointF(-half / 2, -half), centre + QPointF(half, 0),
+                                 centre + QPointF(-half / 2, half)};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().windowText());
+        painter->drawPolygon(arrow, 3);
+        painter->restore();
+    }
+
+private:
+    QTableView *m_grid;
+};
 
 // The grid's model index of a source row of the dataset model, through the proxies in between.
 QModelIndex viewIndexOf(QTableView *grid, int sourceRow, int column)
@@ -72,7 +107,8 @@ void configureGrid(QTableView *grid)
     titles->setHighlightSections(false);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setMouseTracking(true); // hot-tracked titles
-    QHeaderView *indicator = grid->verticalHeader();
+    auto *indicator = new RowIndicator(grid);
+    grid->setVerticalHeader(indicator);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     indicator->setFixedWidth(14);
@@ -80,6 +116,8 @@ void configureGrid(QTableView *grid)
 
 void followCurrentRow(QTableView *grid, db::DatasetModel *model)
 {
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [grid] { grid->verticalHeader()->viewport()->update(); });
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
                      [model](const QModelIndex &current) {
                          const int row = sourceRowOf(current);
