@@ -75,7 +75,8 @@ Statement &Statement::bind(int index, const QVariant &value)
 Statement &Statement::bind(int index, double value)
 {
     // Whole numbers go in as integers, as NUMBER columns keep them, so '1' || ' - ' reads "1 - ".
-    if (value == double(qint64(value)) && qAbs(value) < 9e15)
+    // The range first: converting a double beyond qint64 is undefined.
+    if (qAbs(value) < 9e15 && value == double(qint64(value)))
         sqlite3_bind_int64(m_stmt, index, qint64(value));
     else
         sqlite3_bind_double(m_stmt, index, value);

@@ -153,7 +153,11 @@ void substrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
             return sqlite3_result_null(context);
         const QList<uint> text = implicitText(argv[0], connectionOf(context)->nls(), true).toUcs4();
         const qsizetype n = text.size();
-        qint64 position = qint64(std::trunc(sqlite3_value_double(argv[1])));
+        // Past either end the result is NULL, as in Oracle; only then is the position an integer.
+        const double start = std::trunc(sqlite3_value_double(argv[1]));
+        if (!(std::fabs(start) <= double(n)))
+            return sqlite3_result_null(context);
+        qint64 position = qint64(start);
         if (position == 0)
             position = 1;
         if (position < 0)
@@ -163,7 +167,7 @@ void substrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         qint64 count = n - position + 1;
         if (argc > 2) {
             const double length = std::trunc(sqlite3_value_double(argv[2]));
-            if (length < 1)
+            if (!(length >= 1)) // NaN too
                 return sqlite3_result_null(context);
             count = qMin<qint64>(count, qint64(qMin(length, 1e15)));
         }

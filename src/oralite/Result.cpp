@@ -121,6 +121,7 @@ void Result::finalizeAll()
         sqlite3_finalize(s.handle);
     m_statements.clear();
     m_parameterOrder.clear();
+    m_parameterIndex.clear();
 }
 
 bool Result::fail(const QString &oracleText)
@@ -188,8 +189,10 @@ bool Result::prepare(const QString &query)
                 continue; // only a comment
             for (int i = 1, n = sqlite3_bind_parameter_count(s.handle); i <= n; ++i) {
                 const QString key = parameterKey(QString::fromUtf8(sqlite3_bind_parameter_name(s.handle, i)));
-                if (!m_parameterOrder.contains(key))
+                if (!m_parameterIndex.contains(key)) {
+                    m_parameterIndex.insert(key, int(m_parameterOrder.size()));
                     m_parameterOrder << key;
+                }
             }
         }
         m_statements.push_back(std::move(s));
@@ -220,7 +223,7 @@ bool Result::bindParameters(sqlite3_stmt *statement)
         if (named != m_named.constEnd())
             value = named.value();
         else
-            value = m_positional.value(int(m_parameterOrder.indexOf(key)));
+            value = m_positional.value(m_parameterIndex.value(key, -1));
         if (oralite::bindValue(statement, i, value) != SQLITE_OK)
             return failSqlite(QString::fromUtf8(sqlite3_sql(statement)));
     }

@@ -82,6 +82,7 @@ private:
     std::shared_ptr<Connection> m_connection;
     std::vector<Statement> m_statements;
     QStringList m_parameterOrder;     // distinct parameter names in order of appearance
+    QHash<QString, int> m_parameterIndex; // name -> its place in m_parameterOrder (binding stays linear)
     QHash<QString, QVariant> m_named; // upper case, no ':'
     QHash<int, QVariant> m_positional;
 

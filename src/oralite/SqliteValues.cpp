@@ -234,6 +234,10 @@ QString oracleMessage(const QString &message, const QString &sql)
         message.startsWith(QLatin1String("database table is locked")))
         return QStringLiteral(
             "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    // Nesting deeper than SQLite's parser takes: the same limit the translator reports.
+    if (message.contains(QLatin1String("parser stack overflow")) ||
+        message.startsWith(QLatin1String("Expression tree is too large")))
+        return QStringLiteral("ORA-03001: unimplemented feature");
     if (message == QLatin1String("interrupted"))
         return QStringLiteral("ORA-01013: user requested cancel of current operation");
     if (message.startsWith(QLatin1String("attempt to write a readonly database")))

@@ -21,6 +21,7 @@ struct TranslationCache
 
 namespace {
 constexpr int maxCachedStatements = 4096;
+constexpr qsizetype maxStatementLength = 1 << 20; // characters
 
 // Texts that may carry a password are neither cached nor logged.
 bool carriesSecret(const QString &sql)
@@ -50,6 +51,14 @@ Translation Translator::translate(const QString &oracleSql) const
     const bool secret = carriesSecret(oracleSql);
 
     Translation result;
+    // A statement past the documented size is refused before any work: the translation costs a
+    // small multiple of the text, and no statement of the library comes near this.
+    if (oracleSql.size() > maxStatementLength) {
+        result.error = OraError(3001, QStringLiteral("unimplemented feature (a statement longer than %1 "
+                                                     "characters)")
+                                          .arg(maxStatementLength));
+        return result;
+    }
     const Tokens tokens = tokenize(oracleSql);
     if (tokens.error) {
         result.error = tokens.error;

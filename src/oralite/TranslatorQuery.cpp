@@ -119,12 +119,16 @@ bool StatementWriter::isKeyword(int i) const
 
 bool StatementWriter::isSubquery(int open) const
 {
-    if (!op(open, "("))
-        return false;
-    const int first = open + 1;
-    if (word(first, "SELECT") || word(first, "WITH"))
-        return true;
-    return op(first, "(") && m_match[first] + 1 == m_match[open] && isSubquery(first);
+    // A loop, not recursion: "((((...SELECT" may nest deeper than any stack allows.
+    while (op(open, "(")) {
+        const int first = open + 1;
+        if (word(first, "SELECT") || word(first, "WITH"))
+            return true;
+        if (!(op(first, "(") && m_match[first] + 1 == m_match[open]))
+            return false;
+        open = first;
+    }
+    return false;
 }
 
 bool StatementWriter::isComparison(int i) const

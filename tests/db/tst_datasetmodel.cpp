@@ -45,6 +45,7 @@ private slots:
     void currentRowMovesTheQuery();
     void resetsWhenTheQueryReopensOrCloses();
     void followsTheDataSource();
+    void fetchErrorIsReportedNeverComplete();
 
 private:
     std::unique_ptr<DbFixture> m_db;
@@ -191,6 +192,36 @@ void TestDatasetModel::followsTheDataSource()
     QCOMPARE(model.query(), &other);
     QCOMPARE(model.columnCount(), 1);
     QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("row 1"));
+}
+
+// A row that fails after the first pages: the handler hears of it once, the model stops fetching and
+// neither the model nor the query claims to hold every row.
+void TestDatasetModel::fetchErrorIsReportedNeverComplete()
+{
+    // no ORDER BY: rows come as they are read, so row 300 fails only when it is reached
+    m_query->setSql(QStringList{"SELECT TO_NUMBER(CASE WHEN ID = 300 THEN 'x' ELSE TO_CHAR(ID) END) N "
+                                "FROM VELDA.NUMS"});
+    try {
+        m_query->open();
+    } catch (const db::DatabaseError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QStringList handled;
+    db::DatasetModel::setErrorHandler([&](const db::DatabaseError &e) { handled << e.message(); });
+    db::DatasetModel model(m_query.get());
+    model.setPageSize(100);
+    QSignalSpy failed(&model, &db::DatasetModel::fetchFailed);
+    while (model.canFetchMore())
+        model.fetchMore();
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed[0][0].toString().startsWith(QLatin1String("ORA-01722")));
+    QCOMPARE(model.rowCount(), 299);
+    QVERIFY(!m_query->allRowsFetched());
+    QVERIFY(model.fetchError().startsWith(QLatin1String("ORA-01722")));
+    QTRY_COMPARE(handled.size(), 1); // after the view's call returned
+    // the query keeps refusing rather than pretending the rows ended
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, m_query->last());
+    db::DatasetModel::setErrorHandler({});
 }
 
 QTEST_MAIN(TestDatasetModel)

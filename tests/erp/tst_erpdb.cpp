@@ -1,6 +1,8 @@
 // The erpdb tool, run as a separate program.
 #include <QDate>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,6 +137,29 @@ void tst_Erpdb::failures_data()
     QTest::newRow("existing database") << QStringList{"create", "DB"} << 1 << "já existe";
     QTest::newRow("bad size") << QStringList{"create", "new.db", "--receipts", "many"} << 2
                               << "not a whole number";
+    // an error at a later row fails the run, after the rows before it
+    QTest::newRow("error at the second row")
+        << QStringList{"sql", "DB", "select to_number(c) n from (select '1' c from dual union all select 'x' c from dual)"}
+        << 1 << "ORA-01722: invalid number";
+    QTest::newRow("division by zero") << QStringList{"sql", "DB", "select 1/0 from dual"} << 1
+                                      << "ORA-01476: divisor is equal to zero";
+    // small input faults: a clear message, nothing done
+    QTest::newRow("option without its value") << QStringList{"sql", "DB", "--user"} << 2 << "--user needs a value";
+    QTest::newRow("bind without its value") << QStringList{"sql", "DB", "--bind"} << 2 << "--bind needs a value";
+    QTest::newRow("empty user") << QStringList{"sql", "DB", "--user", "", "select 1 from dual"} << 2
+                                << "--user needs a user name";
+    QTest::newRow("empty statement") << QStringList{"sql", "DB", ""} << 2 << "an empty statement";
+    QTest::newRow("no companies") << QStringList{"create", "new.db", "--companies", "0"} << 2
+                                  << "--companies: not a whole number from 4";
+    QTest::newRow("no products") << QStringList{"create", "new.db", "--products", "0"} << 2
+                                 << "--products: not a whole number from 1";
+    QTest::newRow("no boxes") << QStringList{"create", "new.db", "--boxes", "0"} << 2
+                              << "--boxes: not a whole number from 1";
+    QTest::newRow("year one") << QStringList{"create", "new.db", "--today", "0001-01-01"} << 2
+                              << "--today needs a date";
+    QTest::newRow("today without its value") << QStringList{"create", "new.db", "--today"} << 2
+                                             << "--today needs a value";
+    QTest::newRow("empty path") << QStringList{"sql", "", "select 1 from dual"} << 2 << "database path";
 }
 
 void tst_Erpdb::failures()
@@ -146,6 +171,7 @@ void tst_Erpdb::failures()
     const Run r = erpdb(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(QStringLiteral("new.db")));
 }
 
 void tst_Erpdb::usersAndPasswords()

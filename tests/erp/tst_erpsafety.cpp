@@ -85,6 +85,8 @@ private slots:
     void divisionByZero();
     void pipelinedFunctionsRefuseHiddenCompanies();
     void errorAfterFirstRowReachesCaller();
+    void hostileValuesAndSizes_data();
+    void hostileValuesAndSizes();
     void openingNeverWrites_data();
     void openingNeverWrites();
     void formerLayoutIsConvertedWhole();
@@ -226,6 +228,46 @@ void tst_ErpSafety::errorAfterFirstRowReachesCaller()
     QVERIFY(!q.next());
     QVERIFY2(q.lastError().databaseText().startsWith(QLatin1String("ORA-01722")),
              qPrintable(q.lastError().databaseText()));
+}
+
+// Values and sizes a hostile or unlucky user may send: Oracle's result or Oracle's error, at once,
+// and nothing undefined (the sanitizer build runs these too).
+void tst_ErpSafety::hostileValuesAndSizes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("result"); // the first value as text, or the error's start
+    QTest::newRow("SUBSTR far past the end") << "select nvl(substr('abc', 1e300), 'nulo') from dual" << "nulo";
+    QTest::newRow("SUBSTR far before the start") << "select nvl(substr('abc', -1e300), 'nulo') from dual" << "nulo";
+    QTest::newRow("SUBSTR of a huge length") << "select substr('abc', 2, 1e300) from dual" << "bc";
+    QTest::newRow("SUBSTR of a NaN-like length") << "select nvl(substr('abc', 1, -1e300), 'nulo') from dual"
+                                                 << "nulo";
+    QTest::newRow("routine argument 1e300") << "select velda.permissao_empresa(1e300) from dual" << "0";
+    QTest::newRow("routine argument -1e300") << "select velda.permissao_empresa(-1e300) from dual" << "0";
+    QTest::newRow("selection 1e300")
+        << "select * from table(velda_ven.pkg_recepcao_produto.ppl_divergencia_recepcao(1, 0, null, null, 1e300, 0))"
+        << "ORA-20002: Opção de linhas inválida: 1e+300";
+    QTest::newRow("199 nested parentheses")
+        << "select " + QString(199, u'(') + "1" + QString(199, u')') + " from dual" << "ORA-03001";
+    QTest::newRow("100,000 nested parentheses")
+        << "select " + QString(100000, u'(') + "1" + QString(100000, u')') + " from dual" << "ORA-03001";
+    QTest::newRow("100,000 nested subquery parentheses")
+        << "select * from " + QString(100000, u'(') + "select 1 from dual" + QString(100000, u')') << "ORA-03001";
+    QTest::newRow("a 10 MB statement")
+        << "select '" + QString(10 * 1024 * 1024, u'x') + "' from dual"
+        << "ORA-03001: unimplemented feature (a statement longer than";
+}
+
+void tst_ErpSafety::hostileValuesAndSizes()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, result);
+    const QString error = errorOf(m_db, sql);
+    if (result.startsWith(QLatin1String("ORA-"))) {
+        QVERIFY2(error.startsWith(result), qPrintable(error.left(300)));
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error.left(300)));
+        QCOMPARE(rowsOf(m_db, sql).value(0).value(0).toString(), result);
+    }
 }
 
 void tst_ErpSafety::openingNeverWrites_data()

@@ -12,11 +12,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -65,14 +67,18 @@ struct UsageError
     QString text;
 };
 
-int intOption(const QStringList &args, int &i)
+int intOption(const QStringList &args, int &i, int minimum = 0, int maximum = 1000000)
 {
     if (i + 1 >= args.size())
         throw UsageError{QStringLiteral("%1 needs a value").arg(args[i])};
     bool ok = false;
     const int v = args[++i].toInt(&ok);
-    if (!ok || v < 0)
-        throw UsageError{QStringLiteral("%1: not a whole number: %2").arg(args[i - 1], args[i])};
+    if (!ok || v < minimum || v > maximum)
+        throw UsageError{QStringLiteral("%1: not a whole number from %2 to %3: %4")
+                             .arg(args[i - 1])
+                             .arg(minimum)
+                             .arg(maximum)
+                             .arg(args[i])};
     return v;
 }
 
@@ -211,13 +217,17 @@ QStringList splitStatements(const QString &text)
     };
     static const QRegularExpression blockStart(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
+    // Whether the statement is a block is known from its first line: each line is looked at once.
+    bool inBlock = false;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (line.trimmed() == QLatin1String("/")) {
             flush();
+            inBlock = false;
             continue;
         }
+        if (current.trimmed().isEmpty())
+            inBlock = blockStart.match(line).hasMatch();
         current += line + QLatin1Char('\n');
-        const bool inBlock = blockStart.match(current).hasMatch();
         if (!inBlock && line.trimmed().endsWith(QLatin1Char(';'))) {
             current = current.trimmed();
             current.chop(1);
@@ -234,9 +244,14 @@ int runSql(const QString &path, const QStringList &args)
     QList<QPair<QString, QVariant>> binds;
     QStringList statements;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--user") && i + 1 < args.size()) {
+        if ((args[i] == QLatin1String("--user") || args[i] == QLatin1String("--bind")) && i + 1 >= args.size())
+            throw UsageError{QStringLiteral("%1 needs a value").arg(args[i])};
+        if (args[i] == QLatin1String("--user")) {
             user = args[++i];
-        } else if (args[i] == QLatin1String("--bind") && i + 1 < args.size()) {
+            // An empty name is a mistake, never "the demo user".
+            if (user.trimmed().isEmpty())
+                throw UsageError{QStringLiteral("--user needs a user name")};
+        } else if (args[i] == QLatin1String("--bind")) {
             const QString b = args[++i];
             const qsizetype eq = b.indexOf(QLatin1Char('='));
             if (eq <= 0)
@@ -248,6 +263,10 @@ int runSql(const QString &path, const QStringList &args)
         } else if (args[i].startsWith(QLatin1String("--"))) {
             throw UsageError{QStringLiteral("unknown option %1").arg(args[i])};
         } else {
+            if (args[i].trimmed().isEmpty())
+                throw UsageError{QStringLiteral("an empty statement")};
+            if (args[i].contains(QChar::ReplacementCharacter))
+                throw UsageError{QStringLiteral("a statement that is not valid UTF-8 text")};
             statements << args[i];
         }
     }
@@ -256,8 +275,15 @@ int runSql(const QString &path, const QStringList &args)
         return 1;
     }
     if (statements.isEmpty()) {
-        QTextStream in(stdin);
-        statements = splitStatements(in.readAll());
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            throw UsageError{QStringLiteral("cannot read standard input")};
+        const QByteArray bytes = in.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw UsageError{QStringLiteral("standard input is not valid UTF-8 text")};
+        statements = splitStatements(text);
     }
     QString password;
     if (user.isEmpty()) {
@@ -322,6 +348,8 @@ int run(const QStringList &all)
     if (all.size() < 3)
         throw UsageError{QStringLiteral("%1 needs a database file").arg(command)};
     const QString path = all[2];
+    if (path.isEmpty() || path.contains(QChar::ReplacementCharacter))
+        throw UsageError{QStringLiteral("the database path is empty or not valid text")};
     const QStringList rest = all.mid(3);
 
     if (command == QLatin1String("create")) {
@@ -331,19 +359,22 @@ int run(const QStringList &all)
             if (a == QLatin1String("--empty"))
                 size.receipts = 0;
             else if (a == QLatin1String("--companies"))
-                size.companies = intOption(rest, i);
+                size.companies = intOption(rest, i, 4, 9999); // the special companies need four
             else if (a == QLatin1String("--receipts"))
-                size.receipts = intOption(rest, i);
+                size.receipts = intOption(rest, i, 0, 10000000);
             else if (a == QLatin1String("--products"))
-                size.productsPerReceipt = intOption(rest, i);
+                size.productsPerReceipt = intOption(rest, i, 1, 30);
             else if (a == QLatin1String("--boxes"))
-                size.boxesPerProduct = intOption(rest, i);
+                size.boxesPerProduct = intOption(rest, i, 1, 10000);
             else if (a == QLatin1String("--seed"))
-                size.seed = quint64(intOption(rest, i));
-            else if (a == QLatin1String("--today") && i + 1 < rest.size()) {
+                size.seed = quint64(intOption(rest, i, 0, INT_MAX));
+            else if (a == QLatin1String("--today")) {
+                if (i + 1 >= rest.size())
+                    throw UsageError{QStringLiteral("--today needs a value")};
                 size.today = QDate::fromString(rest[++i], Qt::ISODate);
-                if (!size.today.isValid())
-                    throw UsageError{QStringLiteral("--today needs YYYY-MM-DD")};
+                // DATE values of the demo reach back 30 days and are kept as four-digit years.
+                if (!size.today.isValid() || size.today.year() < 1900 || size.today.year() > 9999)
+                    throw UsageError{QStringLiteral("--today needs a date YYYY-MM-DD from 1900 to 9999")};
             } else
                 throw UsageError{QStringLiteral("unknown option %1").arg(a)};
         }
