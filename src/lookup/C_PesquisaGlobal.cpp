@@ -42,16 +42,10 @@ void TF_PesquisaGlobal::buildForm()
 {
     resize(426, 336);
 
-    Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    auto *toolBar = new QHBoxLayout(Panel_ToolBar);
-    toolBar->setContentsMargins(4, 2, 4, 2);
-    toolBar->addWidget(B_OK);
-    toolBar->addWidget(B_Cancela);
-    toolBar->addStretch();
+    const lookup::ToolBar bar = lookup::toolBar(this, false);
+    Panel_ToolBar = bar.panel;
+    B_OK = bar.ok;
+    B_Cancela = bar.cancel;
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -105,23 +99,12 @@ void TF_PesquisaGlobal::buildForm()
     layout->addWidget(Panel1);
     layout->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(QString());
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QString());
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QString());
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    Pesquisar2 = PopupMenu2->addAction(QString());
-    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
-    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
-    for (QAction *action : {Pesquisar1, OK1, Cancela1, Pesquisar2})
-        action->setShortcutContext(Qt::WidgetShortcut);
+    const lookup::GridMenu menu = lookup::gridMenu(this);
+    PopupMenu1 = menu.menu;
+    Pesquisar1 = menu.find;
+    OK1 = menu.ok;
+    Cancela1 = menu.cancel;
+    PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Pesquisar2"), &Pesquisar2);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->mapToGlobal(pos)); });

@@ -40,50 +40,20 @@ void TF_PesquisaGlobal2::buildForm()
 {
     resize(705, 440);
 
-    Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    auto *toolBar = new QHBoxLayout(Panel_ToolBar);
-    toolBar->setContentsMargins(4, 2, 4, 2);
-    toolBar->addWidget(B_OK);
-    toolBar->addWidget(B_Cancela);
-    toolBar->addStretch();
+    const lookup::ToolBar bar = lookup::toolBar(this, false);
+    Panel_ToolBar = bar.panel;
+    B_OK = bar.ok;
+    B_Cancela = bar.cancel;
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    ComboBox1 = lookup::pickList(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = lookup::pickList(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(lookup::operatorsContendoFirst());
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = lookup::toolButton(QString(), Panel1);
-    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    RadioMaiuscula = new QRadioButton(QString(), Panel1);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QString(), Panel1);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QString(), Panel1);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    auto *panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(4, 2, 4, 2);
-    auto *fields = new QHBoxLayout;
-    fields->addWidget(ComboBox1);
-    fields->addWidget(ComboBox2);
-    fields->addWidget(Word_Search, 1);
-    fields->addWidget(B_Pesquisa);
-    auto *radios = new QHBoxLayout;
-    radios->addWidget(RadioMaiuscula);
-    radios->addWidget(RadioMinuscula);
-    radios->addWidget(RadioIdentico);
-    radios->addStretch();
-    panelLayout->addLayout(fields);
-    panelLayout->addLayout(radios);
+    const lookup::SearchPanel strip = lookup::searchPanel(this, lookup::operatorsContendoFirst(), true);
+    Panel1 = strip.panel;
+    ComboBox1 = strip.field;
+    ComboBox2 = strip.op;
+    Word_Search = strip.word;
+    B_Pesquisa = strip.search;
+    RadioMaiuscula = strip.upper;
+    RadioMinuscula = strip.lower;
+    RadioIdentico = strip.identical;
 
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
@@ -108,23 +78,12 @@ void TF_PesquisaGlobal2::buildForm()
     layout->addWidget(Panel1);
     layout->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(QString());
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QString());
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QString());
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    Localizar1 = PopupMenu2->addAction(QString());
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    for (QAction *action : {Pesquisar1, OK1, Cancela1, Localizar1})
-        action->setShortcutContext(Qt::WidgetShortcut);
+    const lookup::GridMenu menu = lookup::gridMenu(this);
+    PopupMenu1 = menu.menu;
+    Pesquisar1 = menu.find;
+    OK1 = menu.ok;
+    Cancela1 = menu.cancel;
+    PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Localizar1"), &Localizar1);
     for (QWidget *widget : std::initializer_list<QWidget *>{this, DBGrid1}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this,

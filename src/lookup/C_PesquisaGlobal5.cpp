@@ -39,58 +39,22 @@ void TF_PesquisaGlobal5::buildForm()
 {
     resize(540, 438);
 
-    Panel_ToolBar = lookup::toolBarPanel(this);
-    B_OK = lookup::toolButton(QString(), Panel_ToolBar);
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    QFont bold = B_OK->font();
-    bold.setBold(true);
-    B_OK->setFont(bold);
-    QPalette navy = B_OK->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    B_OK->setPalette(navy);
-    B_Cancela = lookup::toolButton(QString(), Panel_ToolBar);
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    B_Localiza = lookup::toolButton(QString(), Panel_ToolBar);
-    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
-    B_Localiza->setEnabled(false);
-    auto *toolBar = new QHBoxLayout(Panel_ToolBar);
-    toolBar->setContentsMargins(4, 2, 4, 2);
-    toolBar->addWidget(B_OK);
-    toolBar->addWidget(B_Cancela);
-    toolBar->addWidget(B_Localiza);
-    toolBar->addStretch();
+    const lookup::ToolBar bar = lookup::toolBar(this, true);
+    Panel_ToolBar = bar.panel;
+    B_OK = bar.ok;
+    B_Cancela = bar.cancel;
+    B_Localiza = bar.locate;
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    const lookup::SearchPanel strip = lookup::searchPanel(this, lookup::operatorsIniciadoFirst(), false);
+    Panel1 = strip.panel;
     Panel1->setFixedHeight(54);
-    ComboBox1 = lookup::pickList(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = lookup::pickList(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(lookup::operatorsIniciadoFirst());
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RadioMaiuscula = new QRadioButton(QString(), Panel1);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QString(), Panel1);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QString(), Panel1);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    auto *panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(4, 2, 4, 2);
-    panelLayout->setSpacing(2);
-    auto *fields = new QHBoxLayout;
-    fields->addWidget(ComboBox1);
-    fields->addWidget(ComboBox2);
-    fields->addWidget(Word_Search, 1);
-    auto *radios = new QHBoxLayout;
-    radios->addWidget(RadioMaiuscula);
-    radios->addWidget(RadioMinuscula);
-    radios->addWidget(RadioIdentico);
-    radios->addStretch();
-    panelLayout->addLayout(fields);
-    panelLayout->addLayout(radios);
+    Panel1->layout()->setSpacing(2);
+    ComboBox1 = strip.field;
+    ComboBox2 = strip.op;
+    Word_Search = strip.word;
+    RadioMaiuscula = strip.upper;
+    RadioMinuscula = strip.lower;
+    RadioIdentico = strip.identical;
 
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
@@ -111,27 +75,15 @@ void TF_PesquisaGlobal5::buildForm()
     layout->addWidget(Panel1);
     layout->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
+    const lookup::GridMenu menu = lookup::gridMenu(this);
+    PopupMenu1 = menu.menu;
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QString());
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QString());
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QString());
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
+    Pesquisar1 = menu.find;
+    OK1 = menu.ok;
+    Cancela1 = menu.cancel;
+    PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Localizar1"), &Localizar1);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QString());
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    // The shortcuts are shown in the menus; the keys themselves are routed by eventFilter(), so that
-    // Enter in the search box searches and Enter elsewhere accepts, once per key press.
-    for (QAction *action : {Pesquisar1, OK1, Cancela1, Localizar1})
-        action->setShortcutContext(Qt::WidgetShortcut);
+    // eventFilter() routes the keys: Enter in the search box searches, Enter elsewhere accepts.
 
     for (QWidget *widget : std::initializer_list<QWidget *>{this, DBGrid1}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);

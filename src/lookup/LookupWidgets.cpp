@@ -7,14 +7,19 @@
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace lookup {
 
@@ -174,6 +179,108 @@ QFrame *toolBarPanel(QWidget *parent)
     panel->setPalette(palette);
     panel->setFrameShape(QFrame::StyledPanel);
     return panel;
+}
+
+ToolBar toolBar(QWidget *dialog, bool withLocate)
+{
+    ToolBar bar;
+    bar.panel = toolBarPanel(dialog);
+    bar.ok = toolButton(QString(), bar.panel);
+    bar.ok->setObjectName(QStringLiteral("B_OK"));
+    if (withLocate) {
+        QFont bold = bar.ok->font();
+        bold.setBold(true);
+        bar.ok->setFont(bold);
+        QPalette navy = bar.ok->palette();
+        navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+        bar.ok->setPalette(navy);
+    }
+    bar.cancel = toolButton(QString(), bar.panel);
+    bar.cancel->setObjectName(QStringLiteral("B_Cancela"));
+    if (withLocate) {
+        bar.locate = toolButton(QString(), bar.panel);
+        bar.locate->setObjectName(QStringLiteral("B_Localiza"));
+        bar.locate->setEnabled(false);
+    }
+    auto *layout = new QHBoxLayout(bar.panel);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(bar.ok);
+    layout->addWidget(bar.cancel);
+    if (bar.locate)
+        layout->addWidget(bar.locate);
+    layout->addStretch();
+    return bar;
+}
+
+SearchPanel searchPanel(QWidget *dialog, const QStringList &operators, bool withSearchButton)
+{
+    SearchPanel strip;
+    strip.panel = new QFrame(dialog);
+    strip.panel->setObjectName(QStringLiteral("Panel1"));
+    strip.field = pickList(strip.panel);
+    strip.field->setObjectName(QStringLiteral("ComboBox1"));
+    strip.op = pickList(strip.panel);
+    strip.op->setObjectName(QStringLiteral("ComboBox2"));
+    strip.op->addItems(operators);
+    strip.word = new QLineEdit(strip.panel);
+    strip.word->setObjectName(QStringLiteral("Word_Search"));
+    if (withSearchButton) {
+        strip.search = toolButton(QString(), strip.panel);
+        strip.search->setObjectName(QStringLiteral("B_Pesquisa"));
+        strip.search->setIcon(dialog->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    }
+    strip.upper = new QRadioButton(QString(), strip.panel);
+    strip.upper->setObjectName(QStringLiteral("RadioMaiuscula"));
+    strip.upper->setChecked(true);
+    strip.lower = new QRadioButton(QString(), strip.panel);
+    strip.lower->setObjectName(QStringLiteral("RadioMinuscula"));
+    strip.identical = new QRadioButton(QString(), strip.panel);
+    strip.identical->setObjectName(QStringLiteral("RadioIdentico"));
+    auto *layout = new QVBoxLayout(strip.panel);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto *fields = new QHBoxLayout;
+    fields->addWidget(strip.field);
+    fields->addWidget(strip.op);
+    fields->addWidget(strip.word, 1);
+    if (strip.search)
+        fields->addWidget(strip.search);
+    auto *radios = new QHBoxLayout;
+    radios->addWidget(strip.upper);
+    radios->addWidget(strip.lower);
+    radios->addWidget(strip.identical);
+    radios->addStretch();
+    layout->addLayout(fields);
+    layout->addLayout(radios);
+    return strip;
+}
+
+GridMenu gridMenu(QWidget *dialog)
+{
+    GridMenu menu;
+    menu.menu = new QMenu(dialog);
+    menu.find = menu.menu->addAction(QString());
+    menu.find->setObjectName(QStringLiteral("Pesquisar1"));
+    menu.find->setShortcut(QKeySequence(Qt::Key_F3));
+    menu.menu->addSeparator();
+    menu.ok = menu.menu->addAction(QString());
+    menu.ok->setObjectName(QStringLiteral("OK1"));
+    menu.ok->setShortcut(QKeySequence(Qt::Key_Return));
+    menu.cancel = menu.menu->addAction(QString());
+    menu.cancel->setObjectName(QStringLiteral("Cancela1"));
+    menu.cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction *action : {menu.find, menu.ok, menu.cancel})
+        action->setShortcutContext(Qt::WidgetShortcut);
+    return menu;
+}
+
+QMenu *searchMenu(QWidget *dialog, const QString &actionName, QAction **action)
+{
+    auto *menu = new QMenu(dialog);
+    *action = menu->addAction(QString());
+    (*action)->setObjectName(actionName);
+    (*action)->setShortcut(QKeySequence(Qt::Key_Return));
+    (*action)->setShortcutContext(Qt::WidgetShortcut);
+    return menu;
 }
 
 QComboBox *pickList(QWidget *parent)

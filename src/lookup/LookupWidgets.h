@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
+class QAction;
 class QComboBox;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
 class QEvent;
 class QObject;
 class QFrame;
@@ -38,6 +43,46 @@ QPushButton *toolButton(const QString &text, QWidget *parent);
 
 /// The white tool-bar strip at the top of a lookup dialog.
 QFrame *toolBarPanel(QWidget *parent);
+
+/// The tool bar of a lookup dialog: OK and Cancela, and with withLocate a Localizar button (disabled
+/// until a search is possible) and a bold navy OK, as the newer dialogs have.
+struct ToolBar
+{
+    QFrame *panel = nullptr;
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *locate = nullptr; // null without withLocate
+};
+ToolBar toolBar(QWidget *dialog, bool withLocate);
+
+/// The search strip of the newer dialogs: field and operator lists, the search box, an optional button
+/// after it (B_Pesquisa) and the three case modes, Maiúsculas checked.
+struct SearchPanel
+{
+    QFrame *panel = nullptr;
+    QComboBox *field = nullptr;
+    QComboBox *op = nullptr;
+    QLineEdit *word = nullptr;
+    QPushButton *search = nullptr; // null without withSearchButton
+    QRadioButton *upper = nullptr;
+    QRadioButton *lower = nullptr;
+    QRadioButton *identical = nullptr;
+};
+SearchPanel searchPanel(QWidget *dialog, const QStringList &operators, bool withSearchButton);
+
+/// The grid's menu: search (F3), a separator, OK (Enter), Cancela (Esc). The shortcuts are only shown:
+/// the dialogs route the keys themselves, once per key press.
+struct GridMenu
+{
+    QMenu *menu = nullptr;
+    QAction *find = nullptr;
+    QAction *ok = nullptr;
+    QAction *cancel = nullptr;
+};
+GridMenu gridMenu(QWidget *dialog);
+
+/// The search box's menu: one action (Enter) named actionName, shown only like gridMenu's.
+QMenu *searchMenu(QWidget *dialog, const QString &actionName, QAction **action);
 
 /// A drop-down list without typing.
 QComboBox *pickList(QWidget *parent);
