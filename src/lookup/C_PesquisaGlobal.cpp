@@ -293,23 +293,8 @@ bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
     const bool inPanel = widget && Panel1->isAncestorOf(widget);
-    switch (key) {
-    case lookup::LookupKey::Enter:
-        if (inPanel)
-            Application::guard(this, [this] { Pesquisar2Click(); });
-        else
-            Application::guard(this, [this] { OK1Click(); });
-        return true;
-    case lookup::LookupKey::Escape:
-        Application::guard(this, [this] { Cancela1Click(); });
-        return true;
-    case lookup::LookupKey::F3:
-        // The grid's menu is the only one with F3.
-        if (watched == DBGrid1 && Pesquisar1->isEnabled())
-            Application::guard(this, [this] { Pesquisar1Click(); });
-        return true;
-    case lookup::LookupKey::None:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    // The grid's menu is the only one with F3.
+    return lookup::routeKey(this, key, inPanel, watched == DBGrid1 && Pesquisar1->isEnabled(),
+                            {[this] { Pesquisar2Click(); }, [this] { OK1Click(); }, [this] { Cancela1Click(); },
+                             [this] { Pesquisar1Click(); }});
 }

@@ -244,24 +244,12 @@ void TF_PesquisaGlobal2::DBGrid1TitleClick(int column)
 
 bool TF_PesquisaGlobal2::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (lookup::lookupKeyOf(event)) {
-    case lookup::LookupKey::Enter: {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && Panel1->isAncestorOf(widget))
-            Application::guard(this, [this] { Localizar1Click(); });
-        else
-            Application::guard(this, [this] { OK1Click(); });
-        return true;
-    }
-    case lookup::LookupKey::Escape:
-        Application::guard(this, [this] { Cancela1Click(); });
-        return true;
-    case lookup::LookupKey::F3:
-        if (Pesquisar1->isEnabled())
-            Application::guard(this, [this] { Pesquisar1Click(); });
-        return true;
-    case lookup::LookupKey::None:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    const lookup::LookupKey key = lookup::lookupKeyOf(event);
+    if (key == lookup::LookupKey::None)
+        return QDialog::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool inPanel = widget && Panel1->isAncestorOf(widget);
+    return lookup::routeKey(this, key, inPanel, Pesquisar1->isEnabled(),
+                            {[this] { Localizar1Click(); }, [this] { OK1Click(); }, [this] { Cancela1Click(); },
+                             [this] { Pesquisar1Click(); }});
 }

@@ -305,22 +305,10 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)
 
 bool TF_PesquisaGlobal5::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (lookup::lookupKeyOf(event)) {
-    case lookup::LookupKey::Enter:
-        if (watched == Word_Search)
-            Application::guard(this, [this] { Localizar1Click(); });
-        else
-            Application::guard(this, [this] { OK1Click(); });
-        return true;
-    case lookup::LookupKey::Escape:
-        Application::guard(this, [this] { Cancela1Click(); });
-        return true;
-    case lookup::LookupKey::F3:
-        if (Pesquisar1->isEnabled())
-            Application::guard(this, [this] { Pesquisar1Click(); });
-        return true;
-    case lookup::LookupKey::None:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    const lookup::LookupKey key = lookup::lookupKeyOf(event);
+    if (key == lookup::LookupKey::None)
+        return QDialog::eventFilter(watched, event);
+    return lookup::routeKey(this, key, watched == Word_Search, Pesquisar1->isEnabled(),
+                            {[this] { Localizar1Click(); }, [this] { OK1Click(); }, [this] { Cancela1Click(); },
+                             [this] { Pesquisar1Click(); }});
 }

@@ -565,22 +565,10 @@ bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
             m_model->toggle(m_view->mapToSource(current).row());
         return true;
     }
-    switch (lookup::lookupKeyOf(event)) {
-    case lookup::LookupKey::Enter:
-        if (watched == Word_Search)
-            Application::guard(this, [this] { Localizar1Click(); });
-        else
-            Application::guard(this, [this] { OK1Click(); });
-        return true;
-    case lookup::LookupKey::Escape:
-        Application::guard(this, [this] { Cancela1Click(); });
-        return true;
-    case lookup::LookupKey::F3:
-        if (Pesquisar1->isEnabled())
-            Application::guard(this, [this] { Pesquisar1Click(); });
-        return true;
-    case lookup::LookupKey::None:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    const lookup::LookupKey key = lookup::lookupKeyOf(event);
+    if (key == lookup::LookupKey::None)
+        return QDialog::eventFilter(watched, event);
+    return lookup::routeKey(this, key, watched == Word_Search, Pesquisar1->isEnabled(),
+                            {[this] { Localizar1Click(); }, [this] { OK1Click(); }, [this] { Cancela1Click(); },
+                             [this] { Pesquisar1Click(); }});
 }

@@ -3,6 +3,7 @@
 #include "db/DataSource.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
+#include "framework/Application.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -325,6 +326,25 @@ LookupKey lookupKeyOf(const QEvent *event)
     default:
         return LookupKey::None;
     }
+}
+
+bool routeKey(QObject *dialog, LookupKey key, bool inSearchBox, bool findEnabled, const KeyRoutes &routes)
+{
+    switch (key) {
+    case LookupKey::Enter:
+        Application::guard(dialog, inSearchBox ? routes.search : routes.ok);
+        return true;
+    case LookupKey::Escape:
+        Application::guard(dialog, routes.cancel);
+        return true;
+    case LookupKey::F3:
+        if (findEnabled)
+            Application::guard(dialog, routes.find);
+        return true;
+    case LookupKey::None:
+        break;
+    }
+    return false;
 }
 
 } // namespace lookup

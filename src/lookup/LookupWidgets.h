@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QAction;
 class QComboBox;
@@ -96,5 +98,19 @@ void installKeyFilter(QWidget *dialog, QObject *filter);
 /// Which key a dialog routes itself: Enter, Esc, F3; None for any other key or with modifiers.
 enum class LookupKey { None, Enter, Escape, F3 };
 LookupKey lookupKeyOf(const QEvent *event);
+
+/// The handlers a dialog runs for its own keys.
+struct KeyRoutes
+{
+    std::function<void()> search; // Enter in the search box
+    std::function<void()> ok;     // Enter elsewhere
+    std::function<void()> cancel; // Esc
+    std::function<void()> find;   // F3
+};
+
+/// Runs the handler of key under the dialog's error guard: search or ok for Enter (by inSearchBox),
+/// cancel for Esc, find for F3 only when findEnabled. False for None: the key is not the dialog's;
+/// any other key is consumed, so that it reaches no shortcut as well.
+bool routeKey(QObject *dialog, LookupKey key, bool inSearchBox, bool findEnabled, const KeyRoutes &routes);
 
 } // namespace lookup
