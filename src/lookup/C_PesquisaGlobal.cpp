@@ -81,23 +81,14 @@ void TF_PesquisaGlobal::buildForm()
     DataSource1 = new db::DataSource(this, Query);
     m_model = new db::DatasetModel(this);
     m_model->setDataSource(DataSource1);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    lookup::configureGrid(DBGrid1);
-    DBGrid1->setModel(m_model);
-    lookup::followCurrentRow(DBGrid1, m_model);
+    DBGrid1 = lookup::dataGrid(this, m_model);
     Query->setAfterOpen([this](db::Query &) {
         if (m_model->canFetchMore())
             m_model->fetchMore();
         lookup::fitColumns(DBGrid1);
     });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
+    lookup::stackPanels(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
     const lookup::GridMenu menu = lookup::gridMenu(this);
     PopupMenu1 = menu.menu;
@@ -105,12 +96,8 @@ void TF_PesquisaGlobal::buildForm()
     OK1 = menu.ok;
     Cancela1 = menu.cancel;
     PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Pesquisar2"), &Pesquisar2);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->mapToGlobal(pos)); });
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(Panel1->mapToGlobal(pos)); });
+    lookup::popupOn(DBGrid1, PopupMenu1);
+    lookup::popupOn(Panel1, PopupMenu2);
 
     connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
     connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
@@ -157,10 +144,7 @@ QVariant TF_PesquisaGlobal::Open()
     const auto closeQuery = qScopeGuard([this] { Query->close(); });
     QVariant result;
     if (exec() == QDialog::Accepted && Query->isActive() && !Query->isEmpty()) {
-        if (ResultField < 1 || ResultField > Query->fieldCount())
-            throw std::out_of_range("ResultField " + std::to_string(ResultField) +
-                                    " is not a column of the result");
-        result = Query->field(ResultField - 1).value();
+        result = lookup::resultValue(Query, ResultField);
         QVariantList row;
         for (int column = 0; column < Query->fieldCount(); ++column)
             row << Query->field(column).value();

@@ -62,18 +62,9 @@ void TF_PesquisaGlobal5::buildForm()
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     m_model = new db::DatasetModel(this);
     m_model->setDataSource(DataSource1);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    lookup::configureGrid(DBGrid1);
-    DBGrid1->setModel(m_model);
-    lookup::followCurrentRow(DBGrid1, m_model);
+    DBGrid1 = lookup::dataGrid(this, m_model);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
+    lookup::stackPanels(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
     const lookup::GridMenu menu = lookup::gridMenu(this);
     PopupMenu1 = menu.menu;
@@ -85,14 +76,9 @@ void TF_PesquisaGlobal5::buildForm()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     // eventFilter() routes the keys: Enter in the search box searches, Enter elsewhere accepts.
 
-    for (QWidget *widget : std::initializer_list<QWidget *>{this, DBGrid1}) {
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, this,
-                [this, widget](const QPoint &pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
-    }
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
+    lookup::popupOn(this, PopupMenu1);
+    lookup::popupOn(DBGrid1, PopupMenu1);
+    lookup::popupOn(Word_Search, PopupMenu2);
 
     connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
     connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
@@ -180,10 +166,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 
     QVariant result;
     if (exec() == QDialog::Accepted && Query->isActive() && !Query->isEmpty()) {
-        if (ResultField < 1 || ResultField > Query->fieldCount())
-            throw std::out_of_range("ResultField " + std::to_string(ResultField) +
-                                    " is not a column of the result");
-        result = Query->field(ResultField - 1).value();
+        result = lookup::resultValue(Query, ResultField);
     }
     return result;
 }

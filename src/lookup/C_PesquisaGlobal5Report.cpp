@@ -132,14 +132,7 @@ void TF_PesquisaGlobal5Report::buildForm()
     markLayout->addWidget(b_InverterSelecao);
     markLayout->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(Panel1);
-    layout->addWidget(pnlAtivo);
-    layout->addWidget(cxGrid1, 1);
-    layout->addWidget(pnlMultiplasSelecao);
+    lookup::stackPanels(this, {Panel_ToolBar, Panel1, pnlAtivo}, cxGrid1, {pnlMultiplasSelecao});
 
     const lookup::GridMenu menu = lookup::gridMenu(this);
     PopupMenu1 = menu.menu;
@@ -150,14 +143,9 @@ void TF_PesquisaGlobal5Report::buildForm()
     PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Localizar1"), &Localizar1);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
 
-    for (QWidget *widget : std::initializer_list<QWidget *>{this, cxGrid1}) {
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, this,
-                [this, widget](const QPoint &pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
-    }
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
+    lookup::popupOn(this, PopupMenu1);
+    lookup::popupOn(cxGrid1, PopupMenu1);
+    lookup::popupOn(Word_Search, PopupMenu2);
     // The grid's own filter: a column title's menu.
     QHeaderView *titles = cxGrid1->horizontalHeader();
     titles->setContextMenuPolicy(Qt::CustomContextMenu);

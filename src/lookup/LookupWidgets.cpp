@@ -22,6 +22,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+#include <string>
+
 namespace lookup {
 
 namespace {
@@ -145,6 +148,42 @@ void showCurrentRow(QTableView *grid, int row)
     const QModelIndex target = viewIndexOf(grid, row, column);
     if (target.isValid() && target != current)
         grid->setCurrentIndex(target);
+}
+
+QTableView *dataGrid(QWidget *dialog, db::DatasetModel *model)
+{
+    auto *grid = new QTableView(dialog);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    configureGrid(grid);
+    grid->setModel(model);
+    followCurrentRow(grid, model);
+    return grid;
+}
+
+void stackPanels(QWidget *dialog, const QList<QWidget *> &above, QWidget *grid, const QList<QWidget *> &below)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget *panel : above)
+        layout->addWidget(panel);
+    layout->addWidget(grid, 1);
+    for (QWidget *panel : below)
+        layout->addWidget(panel);
+}
+
+void popupOn(QWidget *widget, QMenu *menu)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
+                     [widget, menu](const QPoint &pos) { menu->popup(widget->mapToGlobal(pos)); });
+}
+
+QVariant resultValue(db::Query *query, int resultField)
+{
+    if (resultField < 1 || resultField > query->fieldCount())
+        throw std::out_of_range("ResultField " + std::to_string(resultField) + " is not a column of the result");
+    return query->field(resultField - 1).value();
 }
 
 void fitColumns(QTableView *grid, int maxWidthPx)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -20,6 +22,7 @@ class QWidget;
 
 namespace db {
 class DatasetModel;
+class Query;
 }
 
 /// Widgets and settings the lookup dialogs share.
@@ -35,6 +38,20 @@ void followCurrentRow(QTableView *grid, db::DatasetModel *model);
 
 /// Makes a visible row current in the grid (the first visible column); nothing for -1.
 void showCurrentRow(QTableView *grid, int row);
+
+/// The dialog's grid DBGrid1 over model: configured by configureGrid, following the model's current row.
+QTableView *dataGrid(QWidget *dialog, db::DatasetModel *model);
+
+/// Stacks a dialog's panels top to bottom without margins, the grid taking the room left.
+void stackPanels(QWidget *dialog, const QList<QWidget *> &above, QWidget *grid,
+                 const QList<QWidget *> &below = {});
+
+/// Shows menu where widget is right-clicked.
+void popupOn(QWidget *widget, QMenu *menu);
+
+/// The value of the current row's column resultField (1-based); std::out_of_range when the result has
+/// no such column.
+QVariant resultValue(db::Query *query, int resultField);
 
 /// Fits the columns to their titles and first rows, no column wider than the grid's maxWidthPx.
 void fitColumns(QTableView *grid, int maxWidthPx = 320);
