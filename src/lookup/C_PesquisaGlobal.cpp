@@ -82,11 +82,7 @@ void TF_PesquisaGlobal::buildForm()
     m_model = new db::DatasetModel(this);
     m_model->setDataSource(DataSource1);
     DBGrid1 = lookup::dataGrid(this, m_model);
-    Query->setAfterOpen([this](db::Query &) {
-        if (m_model->canFetchMore())
-            m_model->fetchMore();
-        lookup::fitColumns(DBGrid1);
-    });
+    Query->setAfterOpen([this](db::Query &) { lookup::fetchAndFit(DBGrid1, m_model); });
 
     lookup::stackPanels(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
@@ -118,17 +114,13 @@ void TF_PesquisaGlobal::buildForm()
 
 void TF_PesquisaGlobal::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
-    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
-    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    lookup::translateCommon(this, B_OK, B_Cancela, OK1, Cancela1);
     Label1->setText(QCoreApplication::translate("Lookup", "Modo de Pesquisa:"));
     RadioButton1->setText(QCoreApplication::translate("Lookup", "Conteúdo"));
     RadioButton2->setText(QCoreApplication::translate("Lookup", "Iniciado por"));
     RadioButton3->setText(QCoreApplication::translate("Lookup", "Finalizado por"));
     B_Pesquisa->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
     Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
-    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
-    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
     Pesquisar2->setText(QCoreApplication::translate("Lookup", "&Localizar"));
 }
 

@@ -61,11 +61,7 @@ void TF_PesquisaGlobal2::buildForm()
     m_model = new db::DatasetModel(this);
     m_model->setDataSource(DataSource1);
     DBGrid1 = lookup::dataGrid(this, m_model);
-    Query->setAfterOpen([this](db::Query &) {
-        if (m_model->canFetchMore())
-            m_model->fetchMore();
-        lookup::fitColumns(DBGrid1);
-    });
+    Query->setAfterOpen([this](db::Query &) { lookup::fetchAndFit(DBGrid1, m_model); });
 
     lookup::stackPanels(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
@@ -98,16 +94,10 @@ void TF_PesquisaGlobal2::buildForm()
 
 void TF_PesquisaGlobal2::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
-    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
-    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    lookup::translateCommon(this, B_OK, B_Cancela, OK1, Cancela1);
     B_Pesquisa->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
-    RadioMaiuscula->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
-    RadioMinuscula->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
-    RadioIdentico->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+    lookup::translateCaseModes(RadioMaiuscula, RadioMinuscula, RadioIdentico);
     Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
-    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
-    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
     Localizar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
 }
 

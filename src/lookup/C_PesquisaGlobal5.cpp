@@ -102,16 +102,10 @@ void TF_PesquisaGlobal5::buildForm()
 
 void TF_PesquisaGlobal5::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
-    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
-    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    lookup::translateCommon(this, B_OK, B_Cancela, OK1, Cancela1);
     B_Localiza->setText(QCoreApplication::translate("Lookup", "&Localizar"));
-    RadioMaiuscula->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
-    RadioMinuscula->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
-    RadioIdentico->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+    lookup::translateCaseModes(RadioMaiuscula, RadioMinuscula, RadioIdentico);
     Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
-    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
-    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
     Localizar1->setText(QCoreApplication::translate("Lookup", "Localizar"));
 }
 

@@ -220,21 +220,15 @@ void TF_PesquisaGlobal5Report::buildForm()
 
 void TF_PesquisaGlobal5Report::retranslateUi()
 {
-    setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
-    B_OK->setText(QCoreApplication::translate("Lookup", "&OK"));
-    B_Cancela->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    lookup::translateCommon(this, B_OK, B_Cancela, OK1, Cancela1);
     B_Localiza->setText(QCoreApplication::translate("Lookup", "&Localizar"));
-    RadioMaiuscula->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
-    RadioMinuscula->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
-    RadioIdentico->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+    lookup::translateCaseModes(RadioMaiuscula, RadioMinuscula, RadioIdentico);
     chkAtivos->setText(QCoreApplication::translate("Lookup", "Ativos"));
     chkInativos->setText(QCoreApplication::translate("Lookup", "Inativos"));
     b_SelecionarTodos->setToolTip(QCoreApplication::translate("Lookup", "Selecionar Todos"));
     b_DesmarcarTodos->setToolTip(QCoreApplication::translate("Lookup", "Desmarcar Todos"));
     b_InverterSelecao->setToolTip(QCoreApplication::translate("Lookup", "Inverter Seleção"));
     Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
-    OK1->setText(QCoreApplication::translate("Lookup", "OK"));
-    Cancela1->setText(QCoreApplication::translate("Lookup", "Cancela"));
     Localizar1->setText(QCoreApplication::translate("Lookup", "Localizar"));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -321,6 +322,30 @@ QMenu *searchMenu(QWidget *dialog, const QString &actionName, QAction **action)
     (*action)->setShortcut(QKeySequence(Qt::Key_Return));
     (*action)->setShortcutContext(Qt::WidgetShortcut);
     return menu;
+}
+
+void translateCommon(QWidget *dialog, QPushButton *ok, QPushButton *cancel, QAction *okAction,
+                     QAction *cancelAction)
+{
+    dialog->setWindowTitle(QCoreApplication::translate("Lookup", "Pesquisa "));
+    ok->setText(QCoreApplication::translate("Lookup", "&OK"));
+    cancel->setText(QCoreApplication::translate("Lookup", "&Cancela"));
+    okAction->setText(QCoreApplication::translate("Lookup", "OK"));
+    cancelAction->setText(QCoreApplication::translate("Lookup", "Cancela"));
+}
+
+void translateCaseModes(QRadioButton *upper, QRadioButton *lower, QRadioButton *identical)
+{
+    upper->setText(QCoreApplication::translate("Lookup", "&Maiúsculas"));
+    lower->setText(QCoreApplication::translate("Lookup", "Mi&núsculas"));
+    identical->setText(QCoreApplication::translate("Lookup", "&Idêntico"));
+}
+
+void fetchAndFit(QTableView *grid, db::DatasetModel *model)
+{
+    if (model->canFetchMore())
+        model->fetchMore();
+    fitColumns(grid);
 }
 
 QComboBox *pickList(QWidget *parent)

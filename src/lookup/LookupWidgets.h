@@ -103,6 +103,17 @@ GridMenu gridMenu(QWidget *dialog);
 /// The search box's menu: one action (Enter) named actionName, shown only like gridMenu's.
 QMenu *searchMenu(QWidget *dialog, const QString &actionName, QAction **action);
 
+/// The texts every lookup dialog shares: its title, and OK and Cancela on the tool bar and in the grid's
+/// menu.
+void translateCommon(QWidget *dialog, QPushButton *ok, QPushButton *cancel, QAction *okAction,
+                     QAction *cancelAction);
+
+/// The texts of the three case modes of the search strip.
+void translateCaseModes(QRadioButton *upper, QRadioButton *lower, QRadioButton *identical);
+
+/// Loads the first rows after an opening and fits the columns to them.
+void fetchAndFit(QTableView *grid, db::DatasetModel *model);
+
 /// A drop-down list without typing.
 QComboBox *pickList(QWidget *parent);
 
