@@ -2,6 +2,7 @@
 
 #include "controls/EventGuard.h"
 #include "db/DatabaseError.h"
+#include "db/DatasetModel.h"
 #include "framework/Messages.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ Application *Application::create()
         });
         return ended;
     });
+    // A grid that meets an error while fetching rows shows it like any handler's error.
+    db::DatasetModel::setErrorHandler([](const db::DatabaseError &e) { handleException(nullptr, e); });
     // The windows' font; Liberation Sans has its metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     return g_application;
@@ -80,8 +83,10 @@ Application *Application::create()
 
 void Application::destroy()
 {
-    if (g_application)
+    if (g_application) {
         controls::setEventGuard({});
+        db::DatasetModel::setErrorHandler({});
+    }
     delete g_application;
     g_application = nullptr;
 }

@@ -120,6 +120,11 @@ void tst_ErpHost::loadedAndUnloadedTwentyTimes()
                            [] {
                                QProcessEnvironment fast;
                                fast.insert(QStringLiteral("EST11_AUTOCLOSE_MS"), QStringLiteral("50"));
+                               // AddressSanitizer holds freed memory back (its quarantine), which would
+                               // read as growth; without it the sanitizer build measures what is kept.
+                               const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+                               fast.insert(QStringLiteral("ASAN_OPTIONS"),
+                                           asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=0");
                                return fast;
                            }());
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
