@@ -120,10 +120,10 @@ void runFloor(const QString &dir, const QString &file)
     QPainter painter(&writer);
     const double px = writer.resolution() / 25.4;
     auto font = [&](double pt, bool bold) {
-        engine::FontSpec spec;
-        spec.ptSize = pt;
-        spec.bold = bold;
-        return engine::deviceFont(spec, px, writer.logicalDpiY());
+        engine::FontSpec font;
+        font.ptSize = pt;
+        font.bold = bold;
+        return engine::deviceFont(font, px, writer.logicalDpiY());
     };
     const QFont title = font(14, true), product = font(9, true), small = font(8, false),
                 plain = font(9, false);

@@ -15,7 +15,7 @@ inline QDateTime naiveDateTime(const QDate &date, const QTime &time)
     return QDateTime(date, time, Qt::UTC);
 }
 
-/// The same date and time of day as wallClock, whatever its time spec, made naive.
+/// The same date and time of day as wallClock, whatever its time zone, made naive.
 inline QDateTime naiveDateTime(const QDateTime &wallClock)
 {
     return wallClock.isValid() ? naiveDateTime(wallClock.date(), wallClock.time()) : QDateTime();

@@ -138,18 +138,6 @@ QString pad(int value, int width, bool fill)
 
 } // namespace
 
-QDateTime naiveDateTime(const QDate &date, const QTime &time)
-{
-    return QDateTime(date, time, Qt::UTC);
-}
-
-QDateTime naiveDateTime(const QDateTime &wallClock)
-{
-    if (!wallClock.isValid())
-        return {};
-    return QDateTime(wallClock.date(), wallClock.time(), Qt::UTC);
-}
-
 bool isCanonicalDate(const char *text, int length)
 {
     return length == 19 && datePartShape(text) && timePartShape(text + 10);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "format/DayCount.h"
+
 #include <QDateTime>
 #include <QString>
 
 namespace oralite {
 
-/// A DATE as the database holds it: a date and a time of day, in no time zone. Qt::UTC does no zone
-/// arithmetic, so every wall-clock time exists (no daylight-saving gaps) and reads back unchanged.
-QDateTime naiveDateTime(const QDate &date, const QTime &time);
-/// The same date and time of day as wallClock, whatever its time spec, made naive.
-QDateTime naiveDateTime(const QDateTime &wallClock);
+/// A DATE as the database holds it: a date and a time of day, in no time zone (one definition for
+/// every layer).
+using format::naiveDateTime;
 
 /// How DATE values live inside SQLite: canonical text "YYYY-MM-DD HH:MM:SS" (never date-only text,
 /// which would compare below the same day at midnight).
