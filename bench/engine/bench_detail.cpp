@@ -29,7 +29,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include "../BenchSupport.h"
 
 #include <cstdio>
 #include <memory>
@@ -184,21 +184,6 @@ void runFloor(const QString &dir, const QString &file)
     }
     painter.end();
     std::printf("pages %d\nhandler_calls 0\n", page);
-}
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 } // namespace

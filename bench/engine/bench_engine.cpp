@@ -21,7 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include "../BenchSupport.h"
 
 #include <cstdio>
 
@@ -233,22 +233,6 @@ void runFloor(qint64 rows, const QString &file)
         }
     }
     std::printf("pages %d\n", page);
-}
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// CPU time, which other work on a shared machine does not inflate.
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 } // namespace

@@ -30,7 +30,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include "../BenchSupport.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -44,13 +44,6 @@ constexpr int kDetailProducts = 200;
 constexpr int kBoxesPerProduct = 200;
 constexpr int kListingRows = 50000;
 constexpr qint64 kFirstProduct = 1000000;
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void exec(QSqlQuery &q)
 {
