@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the dialect translator. Besides not crashing, the translation must keep
 // every string literal and bind variable of the input a literal or bind variable as SQLite reads the
 // output: text that came in as data never comes out as SQL.
+#include "Connection.h"
 #include "Routines.h"
 #include "Tokenizer.h"
 #include "Translator.h"
@@ -14,6 +15,13 @@
 #include <cstdio>
 
 using namespace oralite;
+
+// The fuzzer links the translator without the driver: the schema names the connection attaches.
+QStringList oralite::attachedSchemas()
+{
+    return {QStringLiteral("VELDA"), QStringLiteral("VELDA_FIS"), QStringLiteral("VELDA_VEN"),
+            QStringLiteral("VELDA_MAT")};
+}
 
 namespace {
 
