@@ -127,8 +127,10 @@ void touch(const QVariant &name, const QVariant &amount, const QVariant &when)
     sink += name.toString().size() + amount.toDouble() + when.toDateTime().date().day();
 }
 
-void scanQuery(db::Query &query)
+// Read once, forward (setUniDirectional): no row is kept. keepRows: as a grid's query, every row kept.
+void scanQuery(db::Query &query, bool keepRows)
 {
+    query.setUniDirectional(!keepRows);
     query.open();
     db::Field &name = query.field(1);
     db::Field &amount = query.field(2);
@@ -150,10 +152,14 @@ void scanQt(const QSqlDatabase &connection, const QString &sql)
 
 void scanPipeline(db::Query &query)
 {
+    query.setUniDirectional(false);
     query.open();
     engine::QueryPipeline pipeline(query);
-    for (pipeline.first(); !pipeline.eof(); pipeline.next())
+    // As a report moves on, it lets go of the rows behind the one it is on.
+    for (pipeline.first(); !pipeline.eof(); pipeline.next()) {
         touch(pipeline.value(1), pipeline.value(2), pipeline.value(3));
+        query.releaseRowsBefore(query.currentRow());
+    }
     query.close();
 }
 
@@ -258,20 +264,23 @@ int main(int argc, char **argv)
         scan.setSql(QStringList{QString::fromLatin1(scanSql)});
         const QString scanText = scan.text();
         const std::vector<double> scanTimes = medianMicros(
-            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan); },
-                              [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); }});
+            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan, false); },
+                              [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); },
+                              [&] { scanQuery(scan, true); }});
         const double rawScan = scanTimes[0];
         std::printf("full forward scan of %d rows reading a text, a number and a date (median of %d runs)\n",
                     totalRows, scanRepetitions);
         std::printf("  raw sqlite3 (serialized)   %9.1f ms\n", rawScan / 1000);
         std::printf("  raw sqlite3 (no mutex)     %9.1f ms  ratio %.2fx\n", scanTimes[1] / 1000,
                     scanTimes[1] / rawScan);
-        std::printf("  db::Query                  %9.1f ms  ratio %.2fx\n", scanTimes[2] / 1000,
+        std::printf("  db::Query, forward once    %9.1f ms  ratio %.2fx\n", scanTimes[2] / 1000,
                     scanTimes[2] / rawScan);
         std::printf("  QSqlQuery, forward-only    %9.1f ms  ratio %.2fx\n", scanTimes[3] / 1000,
                     scanTimes[3] / rawScan);
         std::printf("  engine QueryPipeline       %9.1f ms  ratio %.2fx\n", scanTimes[4] / 1000,
                     scanTimes[4] / rawScan);
+        std::printf("  db::Query keeping each row %9.1f ms  ratio %.2fx (as a grid's query)\n",
+                    scanTimes[5] / 1000, scanTimes[5] / rawScan);
         std::fflush(stdout);
         }
         sqlite3_close(rawNoMutex);

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <climits>
 
 namespace db {
@@ -172,9 +173,11 @@ void Query::open()
     QSqlDatabase connection = db.sqlDatabase();
 
     auto result = std::make_unique<QSqlQuery>(connection);
+    // The statement is read once, forward; the rows navigation needs are kept here.
+    result->setForwardOnly(true);
     bindAndExec(*result);
     // Reading the first row may be where the server reports the failure.
-    const bool hasRow = result->first();
+    const bool hasRow = result->next();
     if (!hasRow && result->lastError().isValid())
         throw DatabaseError::fromSqlError(result->lastError());
 
@@ -190,6 +193,12 @@ void Query::open()
     m_rowsFetched = hasRow ? 1 : 0;
     m_allFetched = !hasRow;
     m_fetchError.clear();
+    m_onStatementRow = hasRow;
+    m_held.assign(m_fields.size(), QVariant());
+    m_heldMade.assign(m_fields.size(), 0);
+    m_heldComplete = false;
+    m_cache.clear();
+    m_keepFrom = 0;
     m_bof = true;
     m_eof = !hasRow;
     qCDebug(lcDb) << "opened" << objectName() << "on" << m_databaseAlias;
@@ -222,6 +231,12 @@ void Query::close()
         m_openedOn->unregisterDataset(this);
     m_openedOn = nullptr;
     m_row = 0;
+    m_onStatementRow = false;
+    m_held.clear();
+    m_heldMade.clear();
+    m_heldComplete = false;
+    m_cache.clear();
+    m_keepFrom = 0;
     m_rowsFetched = 0;
     m_allFetched = false;
     m_fetchError.clear();
@@ -232,11 +247,42 @@ void Query::close()
 
 // --- rows
 
-bool Query::positionAt(int row) const
+const QVariant &Query::heldValue(int column) const
 {
-    if (m_result->at() == row)
+    if (!m_heldMade[size_t(column)]) {
+        QVariant value = m_result->value(column);
+        m_held[size_t(column)] = value.isNull() ? QVariant() : std::move(value);
+        m_heldMade[size_t(column)] = 1;
+    }
+    return m_held[size_t(column)];
+}
+
+bool Query::advance()
+{
+    const int leaving = m_rowsFetched - 1;
+    if (m_onStatementRow) {
+        // Every value of the row is made before the statement moves on when the row may be visited
+        // again, or stays current should this be the end (next on the last row stays there).
+        const bool keep = leaving >= m_keepFrom;
+        if (keep || leaving == m_row || m_readingToEnd) {
+            for (int c = 0; c < int(m_held.size()); ++c)
+                heldValue(c);
+            if (keep)
+                m_cache.append(leaving, m_held);
+        }
+    }
+    if (m_result->next()) {
+        ++m_rowsFetched;
+        std::fill(m_held.begin(), m_held.end(), QVariant());
+        std::fill(m_heldMade.begin(), m_heldMade.end(), 0);
+        m_onStatementRow = true;
+        m_heldComplete = false;
         return true;
-    return m_result->seek(row);
+    }
+    m_heldComplete = m_onStatementRow &&
+                     std::all_of(m_heldMade.begin(), m_heldMade.end(), [](char made) { return made != 0; });
+    m_onStatementRow = false;
+    return false;
 }
 
 bool Query::readTo(int row)
@@ -248,26 +294,37 @@ bool Query::readTo(int row)
         throw DatabaseError(m_fetchError);
     const int before = m_rowsFetched;
     while (!m_allFetched && m_rowsFetched <= row) {
-        if (m_result->at() != m_rowsFetched - 1 && !m_result->seek(m_rowsFetched - 1)) {
-            m_allFetched = true;
+        if (advance())
+            continue;
+        m_allFetched = true;
+        if (m_result->lastError().isValid()) {
             m_fetchError = DatabaseError::fromSqlError(m_result->lastError()).message();
+            if (m_rowsFetched != before)
+                emit rowsFetched(m_rowsFetched);
             throw DatabaseError(m_fetchError);
-        }
-        if (m_result->next()) {
-            ++m_rowsFetched;
-        } else {
-            m_allFetched = true;
-            if (m_result->lastError().isValid()) {
-                m_fetchError = DatabaseError::fromSqlError(m_result->lastError()).message();
-                if (m_rowsFetched != before)
-                    emit rowsFetched(m_rowsFetched);
-                throw DatabaseError(m_fetchError);
-            }
         }
     }
     if (m_rowsFetched != before)
         emit rowsFetched(m_rowsFetched);
     return row < m_rowsFetched;
+}
+
+void Query::requireKept(int row) const
+{
+    if (row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete))
+        return;
+    if (m_cache.contains(row))
+        return;
+    throw DatabaseError(where() + QStringLiteral("Row %1 is no longer kept: the query reads forward only")
+                                      .arg(row + 1));
+}
+
+void Query::releaseRowsBefore(int row)
+{
+    if (row <= m_keepFrom)
+        return;
+    m_keepFrom = row;
+    m_cache.dropBefore(row);
 }
 
 int Query::fetchMore(int count)
@@ -284,10 +341,11 @@ QVariant Query::valueAt(int row, int column) const
 {
     if (!isActive() || row < 0 || row >= m_rowsFetched || column < 0 || column >= fieldCount())
         return QVariant();
-    if (!positionAt(row))
-        throw DatabaseError::fromSqlError(m_result->lastError());
-    const QVariant value = m_result->value(column);
-    return value.isNull() ? QVariant() : value;
+    // The statement's own row is read straight from the statement, each value made once.
+    if (row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete))
+        return heldValue(column);
+    requireKept(row);
+    return m_cache.value(row, column);
 }
 
 void Query::setCurrent(int row)
@@ -301,6 +359,8 @@ void Query::setCurrent(int row)
 void Query::first()
 {
     requireActive();
+    if (!isEmpty())
+        requireKept(0);
     setCurrent(0);
     m_bof = true;
     m_eof = isEmpty();
@@ -311,6 +371,8 @@ void Query::next()
     requireActive();
     if (m_eof)
         return;
+    if (m_uniDirectional)
+        releaseRowsBefore(m_row + 1);
     if (readTo(m_row + 1)) {
         setCurrent(m_row + 1);
         m_bof = false;
@@ -323,6 +385,7 @@ void Query::prior()
 {
     requireActive();
     if (m_row > 0) {
+        requireKept(m_row - 1);
         setCurrent(m_row - 1);
         m_bof = false;
         m_eof = false;
@@ -334,7 +397,17 @@ void Query::prior()
 void Query::last()
 {
     requireActive();
-    readTo(INT_MAX - 1);
+    if (m_uniDirectional)
+        releaseRowsBefore(m_row + 1);
+    // Should the rows not be kept, the last one must still be whole when the statement ends.
+    m_readingToEnd = true;
+    try {
+        readTo(INT_MAX - 1);
+    } catch (...) {
+        m_readingToEnd = false;
+        throw;
+    }
+    m_readingToEnd = false;
     if (!isEmpty())
         setCurrent(m_rowsFetched - 1);
     m_eof = true;
@@ -343,7 +416,11 @@ void Query::last()
 
 bool Query::seek(int row)
 {
-    if (!isActive() || row < 0 || !readTo(row))
+    if (!isActive() || row < 0)
+        return false;
+    if (row < m_rowsFetched)
+        requireKept(row);
+    else if (!readTo(row))
         return false;
     setCurrent(row);
     m_bof = false;

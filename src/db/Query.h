@@ -2,6 +2,7 @@
 
 #include "db/Field.h"
 #include "db/Param.h"
+#include "db/RowCache.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,10 @@ class Database;
 
 /// An SQL query on a database alias: text as a list of lines, named parameters, a current row.
 /// Rows are fetched as they are reached: opening a query over a million rows reads only its first row.
+/// The statement is read forward only; the query itself keeps, in a compact cache, the rows it can
+/// go back to (by default every row read, for grids and navigation). A query that reads forward once
+/// (setUniDirectional, or releaseRowsBefore as a report moves on) keeps none of them, and a value is
+/// made only when it is asked for.
 class Query : public QObject
 {
     Q_OBJECT
@@ -74,6 +79,14 @@ public:
     void last(); // reads every row
     /// Moves to a row (0-based), fetching up to it; false (and no move) when there is no such row.
     bool seek(int row);
+    /// Rows before row will never be visited again: they are dropped and no longer kept. Going back
+    /// to one (first, prior, seek, valueAt) then throws DatabaseError.
+    void releaseRowsBefore(int row);
+    /// The first row the query can still go back to.
+    int firstKeptRow() const { return m_keepFrom; }
+    /// A unidirectional query keeps no row once it has moved past it (only forward: next, last).
+    void setUniDirectional(bool on) { m_uniDirectional = on; }
+    bool isUniDirectional() const { return m_uniDirectional; }
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const { return m_rowsFetched == 0; }
@@ -119,8 +132,11 @@ private:
     void sqlChanged();
     void ensureParsed();
     void bindAndExec(QSqlQuery &query);
-    bool positionAt(int row) const;
     bool readTo(int row);
+    /// Moves the statement to its next row, keeping the row it leaves when it may be revisited.
+    bool advance();
+    const QVariant &heldValue(int column) const;
+    void requireKept(int row) const;
     void setCurrent(int row);
     QString where() const;
     /// Navigation needs an open dataset.
@@ -137,6 +153,15 @@ private:
     std::unique_ptr<QSqlQuery> m_result;
     std::vector<std::unique_ptr<Field>> m_fields;
     int m_row = 0;
+    // The statement's own row (the last fetched) and the values made of it so far.
+    bool m_onStatementRow = false;
+    mutable std::vector<QVariant> m_held;
+    mutable std::vector<char> m_heldMade;
+    bool m_heldComplete = false; // the statement moved on (or ended) and every value was made first
+    RowCache m_cache;
+    int m_keepFrom = 0;
+    bool m_uniDirectional = false;
+    bool m_readingToEnd = false;
     int m_rowsFetched = 0;
     bool m_allFetched = false;
     QString m_fetchError;

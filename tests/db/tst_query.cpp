@@ -39,6 +39,9 @@ private slots:
     void navigation_data();
     void navigation();
     void opensLazily();
+    void keptRowsReadBackAsRead();
+    void forwardOnce_data();
+    void forwardOnce();
     void fieldTypedAccess();
     void fieldDisplayText_data();
     void fieldDisplayText();
@@ -148,7 +151,7 @@ void TestQuery::paramsAreBoundTyped()
     query.open();
     QCOMPARE(query.fieldByName("F").asFloat(), 2.5);
     QCOMPARE(query.fieldByName("I").asInteger(), 7);
-    QCOMPARE(query.fieldByName("D").asDateTime(), QDateTime(QDate(2026, 12, 16), QTime(13, 45)));
+    QCOMPARE(query.fieldByName("D").asDateTime(), format::naiveDateTime(QDate(2026, 12, 16), QTime(13, 45)));
     QCOMPARE(query.fieldByName("S").asString(), QStringLiteral("text"));
     query.next();
     QCOMPARE(query.fieldByName("I").asInteger(), 8);
@@ -254,11 +257,93 @@ void TestQuery::opensLazily()
     QCOMPARE(query.fieldByName("N").asInteger(), 100);
     QCOMPARE(query.fetchedRowCount(), 100);
     query.first();
-    QCOMPARE(query.fieldByName("N").asInteger(), 1); // back through the driver's row cache
+    QCOMPARE(query.fieldByName("N").asInteger(), 1); // back through the query's row cache
     QCOMPARE(query.fetchMore(50), 50);
     QCOMPARE(query.recNo(), 1);
     QCOMPARE(query.valueAt(149, 0).toInt(), 150);
     QCOMPARE(fetched.last().at(0).toInt(), 150);
+}
+
+void TestQuery::keptRowsReadBackAsRead()
+{
+    // Enough rows and text to fill several of the cache's blocks; every kind of value the driver gives.
+    m_db->exec("CREATE TABLE VELDA.MIX (ID NUMBER, NAME VARCHAR2(200), WHEN_ DATE, BLANK VARCHAR2(10), "
+               "RAW_ BLOB)");
+    m_db->generate("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 6000) "
+                   "INSERT INTO velda.MIX SELECT n * 1.5, 'ação ' || n || printf('%.150c', 'x'), "
+                   "datetime('2018-11-04', '+' || ((n - 1) % 400) || ' days', '+' || ((n - 1) % 86400) || ' seconds'), "
+                   "CASE WHEN n % 3 = 0 THEN NULL ELSE 'v' || n END, "
+                   "CASE WHEN n % 5 = 0 THEN x'00ff' ELSE NULL END FROM c");
+    Query query;
+    query.setSql(QStringList{"SELECT ID, NAME, WHEN_, BLANK, RAW_ FROM VELDA.MIX ORDER BY ID"});
+    query.open();
+    QList<QVariantList> asRead;
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        for (int c = 0; c < query.fieldCount(); ++c)
+            row << query.field(c).value();
+        asRead << row;
+    }
+    QCOMPARE(asRead.size(), 6000);
+    QCOMPARE(asRead[0][2].toDateTime().toString(Qt::ISODate), QStringLiteral("2018-11-04T00:00:00Z"));
+    for (int row : {5999, 0, 1, 2999, 4000, 5998}) {
+        QVERIFY(query.seek(row));
+        for (int c = 0; c < query.fieldCount(); ++c) {
+            const QVariant kept = query.field(c).value();
+            QCOMPARE(kept.metaType(), asRead[row][c].metaType());
+            QCOMPARE(kept, asRead[row][c]);
+        }
+    }
+}
+
+void TestQuery::forwardOnce_data()
+{
+    QTest::addColumn<bool>("uniDirectional");
+    QTest::addColumn<int>("releaseBefore"); // -1: none
+    QTest::newRow("unidirectional") << true << -1;
+    QTest::newRow("released behind row 10") << false << 10;
+}
+
+void TestQuery::forwardOnce()
+{
+    QFETCH(bool, uniDirectional);
+    QFETCH(int, releaseBefore);
+    m_db->createNumbers(25);
+    Query query;
+    query.setUniDirectional(uniDirectional);
+    query.setSql(QStringList{"SELECT ID, NAME FROM VELDA.NUMS ORDER BY ID"});
+    query.open();
+    if (releaseBefore >= 0)
+        query.releaseRowsBefore(releaseBefore);
+    int sum = 0;
+    for (; !query.eof(); query.next())
+        sum += query.fieldByName("ID").asInteger();
+    QCOMPARE(sum, 25 * 26 / 2);
+    // The last row stays readable at eof, even when nothing is kept.
+    QCOMPARE(query.recNo(), 25);
+    QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("row 25"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.first());
+    if (uniDirectional) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.prior());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.valueAt(23, 0));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.seek(releaseBefore - 1));
+        QVERIFY(query.seek(releaseBefore + 1));
+        query.prior();
+        QCOMPARE(query.fieldByName("ID").asInteger(), releaseBefore + 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.prior());
+        QCOMPARE(query.valueAt(24, 1).toString(), QStringLiteral("row 25"));
+    }
+
+    // last() on a query that keeps nothing still lands on a whole last row.
+    query.close();
+    query.open();
+    if (releaseBefore >= 0)
+        query.releaseRowsBefore(releaseBefore);
+    query.last();
+    QVERIFY(query.eof());
+    QCOMPARE(query.fieldByName("ID").asInteger(), 25);
+    QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("row 25"));
 }
 
 void TestQuery::fieldTypedAccess()
@@ -285,7 +370,8 @@ void TestQuery::fieldTypedAccess()
     QCOMPARE(query.fieldByName("N").asInteger(), 2); // rounds half to even, as the platform does
     QCOMPARE(query.fieldByName("T").asInteger(), 12);
     QCOMPARE(query.fieldByName("T").asFloat(), 12.0);
-    QCOMPARE(query.fieldByName("D").asDateTime(), QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10)));
+    QCOMPARE(query.fieldByName("D").asDateTime(),
+             format::naiveDateTime(QDate(2026, 12, 16), QTime(13, 45, 10)));
     QCOMPARE(query.fieldByName("D").asFloat(),
              format::toDelphiDateTime(QDateTime(QDate(2026, 12, 16), QTime(13, 45, 10))));
     QCOMPARE(query.fieldByName("B").asBlob(), QByteArray("\x00\x01BM", 4));
@@ -356,7 +442,7 @@ void TestQuery::dayCountsBeforeDayZero()
     query.setSql(QStringList{"SELECT -1.25 N, TO_DATE('29/12/1899 06:00:00', 'DD/MM/YYYY HH24:MI:SS') D "
                              "FROM dual"});
     query.open();
-    QCOMPARE(query.fieldByName("N").asDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    QCOMPARE(query.fieldByName("N").asDateTime(), format::naiveDateTime(QDate(1899, 12, 29), QTime(6, 0)));
     QCOMPARE(query.fieldByName("D").asFloat(), -1.25);
 }
 

@@ -1,0 +1,290 @@
+#include "db/RowCache.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+constexpr size_t blockSize = 256 * 1024;
+
+enum Tag : unsigned char {
+    Null,
+    Double,
+    Int,
+    LongLong,
+    UInt,
+    ULongLong,
+    Bool,
+    String,   // qint32 UTF-16 units, then the units
+    Bytes,    // qint32 length, then the bytes
+    UtcDate,  // qint64 milliseconds since the epoch, a date-time of Qt::UTC (the naive DATEs)
+    LocalDate,
+    Date,     // qint64 Julian day
+    Time,     // qint32 milliseconds since midnight
+    Other     // qint32 index of a QVariant kept as it is
+};
+
+template <typename T>
+void put(char *&p, T value)
+{
+    std::memcpy(p, &value, sizeof(T));
+    p += sizeof(T);
+}
+
+template <typename T>
+T get(const char *&p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    p += sizeof(T);
+    return value;
+}
+
+Tag tagOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return Null;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return Double;
+    case QMetaType::Int:
+        return Int;
+    case QMetaType::LongLong:
+        return LongLong;
+    case QMetaType::UInt:
+        return UInt;
+    case QMetaType::ULongLong:
+        return ULongLong;
+    case QMetaType::Bool:
+        return Bool;
+    case QMetaType::QString:
+        return String;
+    case QMetaType::QByteArray:
+        return Bytes;
+    case QMetaType::QDateTime: {
+        const QDateTime *dt = static_cast<const QDateTime *>(v.constData());
+        if (dt->timeSpec() == Qt::UTC)
+            return UtcDate;
+        return dt->timeSpec() == Qt::LocalTime ? LocalDate : Other;
+    }
+    case QMetaType::QDate:
+        return Date;
+    case QMetaType::QTime:
+        return Time;
+    default:
+        return Other;
+    }
+}
+
+size_t packedSize(Tag tag, const QVariant &v)
+{
+    switch (tag) {
+    case Null:
+        return 1;
+    case String:
+        return 1 + sizeof(qint32) + size_t(static_cast<const QString *>(v.constData())->size()) * 2;
+    case Bytes:
+        return 1 + sizeof(qint32) + size_t(static_cast<const QByteArray *>(v.constData())->size());
+    case Int:
+    case UInt:
+    case Bool:
+    case Time:
+    case Other:
+        return 1 + sizeof(qint32);
+    default:
+        return 1 + sizeof(qint64);
+    }
+}
+
+// Moves p past one packed value.
+void skip(const char *&p)
+{
+    const Tag tag = Tag(static_cast<unsigned char>(*p++));
+    switch (tag) {
+    case Null:
+        return;
+    case String: {
+        const qint32 units = get<qint32>(p);
+        p += size_t(units) * 2;
+        return;
+    }
+    case Bytes: {
+        const qint32 bytes = get<qint32>(p);
+        p += size_t(bytes);
+        return;
+    }
+    case Int:
+    case UInt:
+    case Bool:
+    case Time:
+    case Other:
+        p += sizeof(qint32);
+        return;
+    default:
+        p += sizeof(qint64);
+    }
+}
+
+} // namespace
+
+void RowCache::clear()
+{
+    m_blocks.clear();
+    m_rows.clear();
+    m_first = 0;
+    m_others.clear();
+    m_others.shrink_to_fit();
+}
+
+char *RowCache::reserve(size_t bytes)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < bytes) {
+        Block block;
+        block.capacity = qMax(blockSize, bytes);
+        block.data.reset(new char[block.capacity]);
+        m_blocks.push_back(std::move(block));
+    }
+    Block &block = m_blocks.back();
+    char *p = block.data.get() + block.size;
+    block.size += bytes;
+    return p;
+}
+
+void RowCache::append(int row, const std::vector<QVariant> &values)
+{
+    if (m_rows.empty())
+        m_first = row;
+    Q_ASSERT(row == endRow());
+    size_t bytes = 0;
+    for (const QVariant &v : values)
+        bytes += packedSize(tagOf(v), v);
+    char *p = reserve(bytes);
+    m_rows.push_back(p);
+    m_blocks.back().lastRow = row;
+    for (const QVariant &v : values) {
+        const Tag tag = tagOf(v);
+        *p++ = char(tag);
+        switch (tag) {
+        case Null:
+            break;
+        case Double:
+            put(p, v.toDouble());
+            break;
+        case Int:
+        case UInt:
+            put(p, *static_cast<const qint32 *>(v.constData()));
+            break;
+        case LongLong:
+        case ULongLong:
+            put(p, *static_cast<const qint64 *>(v.constData()));
+            break;
+        case Bool:
+            put(p, qint32(v.toBool()));
+            break;
+        case String: {
+            const QString &s = *static_cast<const QString *>(v.constData());
+            put(p, qint32(s.size()));
+            std::memcpy(p, s.constData(), size_t(s.size()) * 2);
+            p += size_t(s.size()) * 2;
+            break;
+        }
+        case Bytes: {
+            const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+            put(p, qint32(b.size()));
+            std::memcpy(p, b.constData(), size_t(b.size()));
+            p += size_t(b.size());
+            break;
+        }
+        case UtcDate:
+        case LocalDate:
+            put(p, static_cast<const QDateTime *>(v.constData())->toMSecsSinceEpoch());
+            break;
+        case Date:
+            put(p, static_cast<const QDate *>(v.constData())->toJulianDay());
+            break;
+        case Time:
+            put(p, qint32(static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay()));
+            break;
+        case Other:
+            put(p, qint32(m_others.size()));
+            m_others.push_back(v);
+            break;
+        }
+    }
+}
+
+void RowCache::dropBefore(int row)
+{
+    while (!m_rows.empty() && m_first < row) {
+        m_rows.pop_front();
+        ++m_first;
+    }
+    // A block goes once no kept row starts in it; the block being filled stays.
+    while (m_blocks.size() > 1 && m_blocks.front().lastRow < m_first)
+        m_blocks.pop_front();
+    if (m_rows.empty()) {
+        m_blocks.clear();
+        if (row > m_first)
+            m_first = row;
+    }
+}
+
+QVariant RowCache::value(int row, int column) const
+{
+    const char *p = m_rows[size_t(row - m_first)];
+    for (int c = 0; c < column; ++c)
+        skip(p);
+    const Tag tag = Tag(static_cast<unsigned char>(*p++));
+    switch (tag) {
+    case Null:
+        return {};
+    case Double:
+        return get<double>(p);
+    case Int:
+        return get<qint32>(p);
+    case UInt:
+        return quint32(get<qint32>(p));
+    case LongLong:
+        return qlonglong(get<qint64>(p));
+    case ULongLong:
+        return qulonglong(get<qint64>(p));
+    case Bool:
+        return get<qint32>(p) != 0;
+    case String: {
+        const qint32 size = get<qint32>(p);
+        QString s(size, Qt::Uninitialized);
+        std::memcpy(s.data(), p, size_t(size) * 2);
+        return s;
+    }
+    case Bytes: {
+        const qint32 size = get<qint32>(p);
+        return QByteArray(p, size);
+    }
+    case UtcDate:
+        return QDateTime::fromMSecsSinceEpoch(get<qint64>(p), Qt::UTC);
+    case LocalDate:
+        return QDateTime::fromMSecsSinceEpoch(get<qint64>(p), Qt::LocalTime);
+    case Date:
+        return QDate::fromJulianDay(get<qint64>(p));
+    case Time:
+        return QTime::fromMSecsSinceStartOfDay(get<qint32>(p));
+    case Other:
+        return m_others[size_t(get<qint32>(p))];
+    }
+    return {};
+}
+
+size_t RowCache::bytesHeld() const
+{
+    size_t bytes = 0;
+    for (const Block &b : m_blocks)
+        bytes += b.capacity;
+    return bytes + m_rows.size() * sizeof(const char *);
+}
+
+} // namespace db

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QVariant>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+/// The rows a query keeps so that it can go back to them: a contiguous range of row numbers, each
+/// row packed in large blocks as a tag byte and the bytes of each value (no object per value), and
+/// made into QVariants again only when a value is asked for. Rows are added at the end and dropped
+/// from the front, so a report that reads forward keeps only the rows it may still revisit.
+class RowCache
+{
+public:
+    /// Drops every row.
+    void clear();
+    /// Adds the row after the last one kept (the first added may have any number).
+    void append(int row, const std::vector<QVariant> &values);
+    /// Drops the rows before row.
+    void dropBefore(int row);
+
+    bool contains(int row) const { return row >= m_first && row < m_first + int(m_rows.size()); }
+    int firstRow() const { return m_first; }
+    int endRow() const { return m_first + int(m_rows.size()); }
+    /// A value of a kept row (contains(row) must hold); invalid for NULL.
+    QVariant value(int row, int column) const;
+
+    /// Bytes held in blocks, to measure the cost of keeping rows.
+    size_t bytesHeld() const;
+
+private:
+    struct Block
+    {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+        int lastRow = -1;
+    };
+    char *reserve(size_t bytes);
+
+    std::deque<Block> m_blocks;
+    std::deque<const char *> m_rows; // where each kept row starts
+    int m_first = 0;
+    std::vector<char> m_scratch;      // one row being packed
+    std::vector<QVariant> m_others;   // values of types without a packed form (rare)
+};
+
+} // namespace db
