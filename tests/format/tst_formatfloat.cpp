@@ -1,4 +1,5 @@
 #include "format/DateTime.h"
+#include "format/DayCount.h"
 #include "format/FormatFloat.h"
 
 #include <QLocale>
@@ -245,17 +246,20 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QDateTime>("expected");
         const int year = QDate::currentDate().year();
-        QTest::newRow("short date") << "16/12/2026" << true << QDateTime(QDate(2026, 12, 16), QTime(0, 0));
-        QTest::newRow("one-digit parts") << "5/3/2026" << true << QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+        QTest::newRow("short date") << "16/12/2026" << true
+                                    << format::naiveDateTime(QDate(2026, 12, 16), QTime(0, 0));
+        QTest::newRow("one-digit parts")
+            << "5/3/2026" << true << format::naiveDateTime(QDate(2026, 3, 5), QTime(0, 0));
         QTest::newRow("two-digit year near today")
-            << "5/3/26" << true << QDateTime(QDate(2026, 3, 5), QTime(0, 0));
-        QTest::newRow("no year is this year") << "5/3" << true << QDateTime(QDate(year, 3, 5), QTime(0, 0));
+            << "5/3/26" << true << format::naiveDateTime(QDate(2026, 3, 5), QTime(0, 0));
+        QTest::newRow("no year is this year")
+            << "5/3" << true << format::naiveDateTime(QDate(year, 3, 5), QTime(0, 0));
         QTest::newRow("with time") << "05/03/2026 14:07:09" << true
-                                   << QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+                                   << format::naiveDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
         QTest::newRow("with short time and pm")
-            << "05/03/2026 2:07 PM" << true << QDateTime(QDate(2026, 3, 5), QTime(14, 7));
+            << "05/03/2026 2:07 PM" << true << format::naiveDateTime(QDate(2026, 3, 5), QTime(14, 7));
         QTest::newRow("time alone is on the zero day")
-            << "08:30" << true << QDateTime(QDate(1899, 12, 30), QTime(8, 30));
+            << "08:30" << true << format::naiveDateTime(QDate(1899, 12, 30), QTime(8, 30));
         QTest::newRow("no such day") << "31/02/2026" << false << QDateTime();
         QTest::newRow("month first is wrong") << "12/16/2026" << false << QDateTime();
         QTest::newRow("a number is not a date") << "1234,5" << false << QDateTime();
@@ -281,11 +285,11 @@ private slots:
     {
         QTest::addColumn<double>("days");
         QTest::addColumn<QDateTime>("value");
-        QTest::newRow("epoch") << 0.0 << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-        QTest::newRow("day 2 at 6 o'clock") << 2.25 << QDateTime(QDate(1900, 1, 1), QTime(6, 0));
+        QTest::newRow("epoch") << 0.0 << format::naiveDateTime(QDate(1899, 12, 30), QTime(0, 0));
+        QTest::newRow("day 2 at 6 o'clock") << 2.25 << format::naiveDateTime(QDate(1900, 1, 1), QTime(6, 0));
         QTest::newRow("before the epoch the time counts forward")
-            << -1.25 << QDateTime(QDate(1899, 12, 29), QTime(6, 0));
-        QTest::newRow("a recent noon") << 46007.5 << QDateTime(QDate(2025, 12, 16), QTime(12, 0));
+            << -1.25 << format::naiveDateTime(QDate(1899, 12, 29), QTime(6, 0));
+        QTest::newRow("a recent noon") << 46007.5 << format::naiveDateTime(QDate(2025, 12, 16), QTime(12, 0));
     }
     void delphiDateTime()
     {

@@ -1,5 +1,6 @@
 // The embedded driver run for real through Qt SQL on temporary databases: Oracle semantics, types,
 // binding, blocks, roles, pipelined functions, sessions, adoption, errors and lazy fetching.
+#include "format/DayCount.h"
 #include "oralite/Driver.h"
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
@@ -283,9 +284,11 @@ void tst_Driver::dateColumns()
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("DELETE VELDA_VEN.T_DATAS")));
     QVERIFY(q.prepare(QStringLiteral("INSERT INTO VELDA_VEN.T_DATAS (ID, D) VALUES (:ID, :D)")));
-    const QList<QDateTime> dates{
-        QDateTime(QDate(2026, 12, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 16), QTime(0, 0)),
-        QDateTime(QDate(2026, 12, 16), QTime(10, 0)), QDateTime(QDate(2026, 12, 17), QTime(0, 0))};
+    // DATE values carry no zone: they read back as naive date-times, whatever TZ says.
+    const QList<QDateTime> dates{format::naiveDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+                                 format::naiveDateTime(QDate(2026, 12, 16), QTime(0, 0)),
+                                 format::naiveDateTime(QDate(2026, 12, 16), QTime(10, 0)),
+                                 format::naiveDateTime(QDate(2026, 12, 17), QTime(0, 0))};
     for (int i = 0; i < dates.size(); ++i) {
         q.bindValue(QStringLiteral(":ID"), double(i + 1));
         q.bindValue(QStringLiteral(":D"), dates[i]);
@@ -443,6 +446,8 @@ void tst_Driver::sysdateIsOnePerStatement()
     RoutineCatalog::instance().clock = [&readings](CallContext &) {
         return QDateTime(QDate(2026, 12, 16), QTime(8, 0)).addSecs(readings++);
     };
+    // The clock refers to this frame: gone with it, also when a comparison below fails.
+    const auto restoreClock = qScopeGuard([] { RoutineCatalog::instance().clock = nullptr; });
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
     QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE \"Data\", SYSDATE B FROM VELDA_VEN.T_ITEM")));
     QSet<QDateTime> seen;
@@ -452,11 +457,10 @@ void tst_Driver::sysdateIsOnePerStatement()
     }
     QCOMPARE(q.record().fieldName(0), QStringLiteral("Data"));
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(*seen.begin(), QDateTime(QDate(2026, 12, 16), QTime(8, 0)));
+    QCOMPARE(*seen.begin(), format::naiveDateTime(QDate(2026, 12, 16), QTime(8, 0)));
     QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE FROM DUAL")));
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 12, 16), QTime(8, 0, 1)));
-    RoutineCatalog::instance().clock = nullptr;
+    QCOMPARE(q.value(0).toDateTime(), format::naiveDateTime(QDate(2026, 12, 16), QTime(8, 0, 1)));
 }
 
 void tst_Driver::errors_data()
