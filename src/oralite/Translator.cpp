@@ -16,11 +16,14 @@ struct TranslationCache
 {
     QMutex mutex;
     QHash<QString, Translation> entries;
+    qsizetype characters = 0; // of the texts and translations held
     int generation = -1;
 };
 
 namespace {
 constexpr int maxCachedStatements = 4096;
+// The cache's memory is bounded by its texts too: a few thousand long statements would hold gigabytes.
+constexpr qsizetype maxCachedCharacters = 8 << 20;
 constexpr qsizetype maxStatementLength = 1 << 20; // characters
 
 // Texts that may carry a password are neither cached nor logged.
@@ -42,6 +45,7 @@ Translation Translator::translate(const QString &oracleSql) const
         QMutexLocker lock(&m_cache->mutex);
         if (m_cache->generation != generation) {
             m_cache->entries.clear();
+            m_cache->characters = 0;
             m_cache->generation = generation;
         }
         const auto it = m_cache->entries.constFind(oracleSql);
@@ -76,10 +80,18 @@ Translation Translator::translate(const QString &oracleSql) const
                                             << (result.error ? result.error->message() : QString());
         }
         QMutexLocker lock(&m_cache->mutex);
-        if (m_cache->generation == generation) {
-            if (m_cache->entries.size() >= maxCachedStatements)
+        qsizetype characters = oracleSql.size();
+        for (const TranslatedStatement &s : result.statements)
+            characters += s.sql.size();
+        if (m_cache->generation == generation && characters <= maxCachedCharacters / 4 &&
+            !m_cache->entries.contains(oracleSql)) {
+            if (m_cache->entries.size() >= maxCachedStatements ||
+                m_cache->characters + characters > maxCachedCharacters) {
                 m_cache->entries.clear();
+                m_cache->characters = 0;
+            }
             m_cache->entries.insert(oracleSql, result);
+            m_cache->characters += characters;
         }
     }
     return result;
