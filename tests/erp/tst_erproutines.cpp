@@ -1,6 +1,7 @@
 // The ERP database's routines and checks, as the report library relies on them, through the driver.
 #include "ErpFixture.h"
 
+#include "format/DayCount.h"
 #include "oralite/Routines.h"
 
 #include <QFile>
@@ -74,7 +75,7 @@ void tst_ErpRoutines::initTestCase()
     m_fixture = new ErpFixture;
     m_db = m_fixture->open(QStringLiteral("main"));
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.lastError().databaseText()));
-    m_today = QDate::currentDate().startOfDay();
+    m_today = format::naiveDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
 void tst_ErpRoutines::cleanupTestCase()
@@ -524,14 +525,16 @@ void tst_ErpRoutines::sessionTablePrivate()
 void tst_ErpRoutines::clockOffsetSeenThroughSysdate()
 {
     const QString sysdate = QStringLiteral("select SYSDATE \"Data\" from DUAL");
+    // SYSDATE is the server's wall clock, naive as every DATE.
     const QDateTime before = rowsOf(m_db, sysdate)[0][0].toDateTime();
-    QVERIFY(qAbs(before.secsTo(QDateTime::currentDateTime())) < 120);
+    QVERIFY(qAbs(before.secsTo(format::naiveDateTime(QDateTime::currentDateTime()))) < 120);
 
     const qint64 offset = 3 * 3600 + 1;
     erp::setClockOffsetSeconds(m_fixture->path(), offset);
     QCOMPARE(erp::clockOffsetSeconds(m_fixture->path()), offset);
     const QDateTime after = rowsOf(m_db, sysdate)[0][0].toDateTime();
-    QVERIFY2(qAbs(QDateTime::currentDateTime().secsTo(after) - offset) < 120, qPrintable(after.toString()));
+    QVERIFY2(qAbs(format::naiveDateTime(QDateTime::currentDateTime()).secsTo(after) - offset) < 120,
+             qPrintable(after.toString()));
     erp::setClockOffsetSeconds(m_fixture->path(), 0);
 }
 

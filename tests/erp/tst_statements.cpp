@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "format/DayCount.h"
 
 #include <memory>
 
@@ -100,7 +101,7 @@ private:
 void tst_Statements::initTestCase()
 {
     m_fixture = new ErpFixture;
-    m_today = QDate::currentDate().startOfDay();
+    m_today = format::naiveDateTime(QDate::currentDate(), QTime(0, 0));
     m_todayText = m_today.toString("dd/MM/yyyy");
     m_database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     m_database->setParams({"SERVER NAME=" + m_fixture->path(), "USER NAME=" + erp::demoUser(),
@@ -211,7 +212,8 @@ void tst_Statements::sessionLookups()
 
     auto clock = query({"select SYSDATE \"Data\" from DUAL"});
     clock->open();
-    QVERIFY(qAbs(clock->fieldByName("Data").asDateTime().secsTo(QDateTime::currentDateTime())) < 120);
+    QVERIFY(qAbs(clock->fieldByName("Data").asDateTime().secsTo(
+                format::naiveDateTime(QDateTime::currentDateTime()))) < 120);
 }
 
 void tst_Statements::companyList()

@@ -6,6 +6,7 @@
 #include "host/U_Library.h"
 #include "host/U_VELDA.h"
 #include "db/DatabaseError.h"
+#include "format/DayCount.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -172,7 +173,7 @@ void tst_VELDA::usuarioBanco()
 void tst_VELDA::dataHoraServidorIsTheServerClock()
 {
     erp::setClockOffsetSeconds(m_erp->path(), -5 * 3600);
-    const QDateTime expected = QDateTime::currentDateTime().addSecs(-5 * 3600);
+    const QDateTime expected = format::naiveDateTime(QDateTime::currentDateTime()).addSecs(-5 * 3600);
     const QDateTime server = DataHoraServidor();
     erp::setClockOffsetSeconds(m_erp->path(), 0);
     QVERIFY2(qAbs(server.secsTo(expected)) <= 5, qPrintable(server.toString(Qt::ISODate)));

@@ -5,6 +5,7 @@
 #include "controls/NumEdit.h"
 #include "db/Query.h"
 #include "engine/Report.h"
+#include "format/DayCount.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
@@ -260,7 +261,8 @@ void tst_ReportStatements::listingPeriodText()
     window().openListing();
     db::Query &listing = *window().Q_Relatorio;
     QCOMPARE(listing.paramByName("P_CODIGO_EMPRESA").value(), QVariant(1.0));
-    QCOMPARE(listing.paramByName("P_DATA_INICIAL").value(), QVariant(start.startOfDay()));
+    QCOMPARE(listing.paramByName("P_DATA_INICIAL").value(),
+             QVariant(format::naiveDateTime(start, QTime(0, 0))));
     QVERIFY(!listing.isEmpty());
     for (listing.first(); !listing.eof(); listing.next()) {
         QCOMPARE(listing.fieldByName("P_PERIODO").asString(),
