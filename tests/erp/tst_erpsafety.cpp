@@ -248,6 +248,20 @@ void tst_ErpSafety::hostileValuesAndSizes_data()
         << "ORA-20002: Opção de linhas inválida: 1e+300";
     QTest::newRow("199 nested parentheses")
         << "select " + QString(199, u'(') + "1" + QString(199, u')') + " from dual" << "ORA-03001";
+    QTest::newRow("201 nested parentheses")
+        << "select " + QString(201, u'(') + "1" + QString(201, u')') + " from dual" << "ORA-03001";
+    QString subqueries = QStringLiteral("select 1 x from dual");
+    QString cases = QStringLiteral("1");
+    for (int level = 0; level < 201; ++level) {
+        subqueries = "select * from (" + subqueries + ")";
+        cases = "case when 1 = 1 then " + cases + " end";
+    }
+    QTest::newRow("201 nested subqueries") << subqueries << "ORA-03001";
+    QTest::newRow("201 nested CASE") << "select " + cases + " from dual" << "ORA-03001";
+    QTest::newRow("40,000 nested CASE")
+        << "select " + QStringLiteral("case when 1=1 then ").repeated(40000) + "1" +
+               QStringLiteral(" end").repeated(40000) + " from dual"
+        << "ORA-03001";
     QTest::newRow("100,000 nested parentheses")
         << "select " + QString(100000, u'(') + "1" + QString(100000, u')') + " from dual" << "ORA-03001";
     QTest::newRow("100,000 nested subquery parentheses")
