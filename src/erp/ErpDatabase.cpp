@@ -7,11 +7,15 @@
 #include "oralite/Connection.h"
 #include "oralite/Driver.h"
 #include "oralite/OraError.h"
+#include "oralite/SqliteValues.h"
 #include "oralite/Tokenizer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -56,6 +60,24 @@ QString demoPassword()
 QString rolePassword()
 {
     return setting("EST11_ROLE_PASSWORD", QStringLiteral("K7Q2VLD9USR4M8X3P6T1N5B0W2ZRH"));
+}
+
+QString setRoleStatement(const QString &password)
+{
+    QString quoted = password;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QStringLiteral("SET ROLE %1 IDENTIFIED BY \"%2\"").arg(roleName(), quoted);
+}
+
+void enableRole(const QSqlDatabase &session, const QString &password)
+{
+    if (password.isEmpty())
+        throw oralite::OraError(1979, QStringLiteral("missing or invalid password for role '%1'").arg(roleName()));
+    QSqlQuery query(session);
+    if (!query.exec(setRoleStatement(password))) {
+        const QString text = query.lastError().databaseText();
+        throw oralite::OraError(oralite::oracleCode(text), text.mid(text.indexOf(QLatin1Char(':')) + 1).trimmed());
+    }
 }
 
 DemoInfo createDatabase(const QString &path, const DemoSize &size)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QSqlDatabase;
 struct sqlite3;
 
 namespace erp {
@@ -71,5 +72,13 @@ inline QString roleName()
 {
     return QStringLiteral("VELDA_USER");
 }
+
+/// The statement that enables the application role: SET ROLE VELDA_USER IDENTIFIED BY "password",
+/// the password quoted so that it is taken exactly as written. Never log it.
+QString setRoleStatement(const QString &password = rolePassword());
+/// Enables the application role on an open session of the driver, as the ERP does after logging on:
+/// without it the session reaches none of the ERP's tables and routines. Throws OraError with the
+/// server's text (ORA-01979 for a wrong password).
+void enableRole(const QSqlDatabase &session, const QString &password = rolePassword());
 
 } // namespace erp

@@ -6,6 +6,7 @@
 #include "Password.h"
 #include "SqliteUtil.h"
 
+#include "oralite/Connection.h"
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
 
@@ -50,6 +51,11 @@ void checkLogon(CallContext &context, const QString &user, const QString &passwo
 
 void checkRole(CallContext &context, const QString &role, const QString &password)
 {
+    // As in Oracle, SET ROLE replaces the session's roles: one that fails leaves the role disabled.
+    if (context.connection)
+        context.connection->disableRoles();
+    else
+        context.session.enabledRoles.clear();
     const QString name = role.trimmed().toUpper();
     Statement s(context.db, QStringLiteral("SELECT SENHA_SALT, SENHA_HASH, SENHA_ITERACOES FROM VELDA.PAPEL "
                                            "WHERE NOME = ?"));
@@ -162,6 +168,8 @@ void registerRoutines()
                                     QStringLiteral("VELDA.PERMISSAO_USUARIO_EMPRESA"),
                                     QStringLiteral("VELDA.PARAMETRO_SISTEMA")};
     catalog.policy.upgradeHint = QStringLiteral("convert it with: erpdb upgrade <database>");
+    // The ERP's tables and routines are granted to the application role, not to its users.
+    catalog.policy.role = roleName();
     catalog.addSessionTable(QStringLiteral("VELDA.VELDA_SESSION"),
                             QStringLiteral("(NAME VARCHAR2(100), C_VALUE VARCHAR2(4000), N_VALUE NUMBER, "
                                            "D_VALUE DATE)"));

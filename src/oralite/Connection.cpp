@@ -287,6 +287,11 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
         if (ruled && mode == Mode::Session) {
             for (const QString &table : policy.privateTables)
                 connection->m_privateTables.insert(table.toUpper());
+            connection->m_role = policy.role.trimmed().toUpper();
+            for (const auto &sessionTable : RoutineCatalog::instance().sessionTables()) {
+                const QString tempName = RoutineCatalog::instance().sessionTable(sessionTable.first);
+                connection->m_roleTables.insert(tempName.section(QLatin1Char('.'), -1).toUpper());
+            }
             connection->m_guarded = true;
             sqlite3_set_authorizer(db, &Connection::authorize, connection.get());
         }
@@ -315,6 +320,29 @@ void Connection::deny(const QString &oracleText)
         m_denial = oracleText;
 }
 
+bool Connection::roleEnabled() const
+{
+    return m_role.isEmpty() || m_session.enabledRoles.contains(m_role);
+}
+
+void Connection::disableRoles()
+{
+    m_session.enabledRoles.clear();
+    // Setting the authorizer again expires every prepared statement: each is prepared (and so
+    // checked) again before its next run.
+    if (m_db && m_guarded)
+        sqlite3_set_authorizer(m_db, &Connection::authorize, this);
+}
+
+bool Connection::roleObject(const QString &table) const
+{
+    // Every table of the file belongs to a schema, "SCHEMA.NAME"; the session tables are the
+    // schemas' too. (A table read for no column comes without its database's name.)
+    static const QStringList schemas = attachedSchemas();
+    const qsizetype dot = table.indexOf(QLatin1Char('.'));
+    return (dot > 0 && schemas.contains(table.left(dot))) || m_roleTables.contains(table);
+}
+
 int Connection::authorize(void *self, int action, const char *a, const char *b, const char *, const char *)
 {
     auto *c = static_cast<Connection *>(self);
@@ -338,10 +366,26 @@ int Connection::authorize(void *self, int action, const char *a, const char *b, 
             c->deny(QStringLiteral("ORA-01031: insufficient privileges"));
             return SQLITE_DENY;
         }
+        if (!c->roleEnabled()) {
+            // Without the role the database's objects are, to the session, objects that do not exist.
+            if (c->roleObject(table)) {
+                c->deny(QStringLiteral("ORA-00942: table or view does not exist"));
+                return SQLITE_DENY;
+            }
+            const QString flat = table.toLower();
+            if (c->m_declared.contains(flat)) { // a pipelined function's table
+                c->deny(oracleMessage(QStringLiteral("no such table module: ") + flat, {}));
+                return SQLITE_DENY;
+            }
+        }
         return SQLITE_OK;
     }
-    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
+        // The name stays unknown (ORA-00904; PLS-00201 in a block) while the role is not enabled.
+        if (!c->roleEnabled() && c->m_declared.contains(QString::fromUtf8(b ? b : "").toLower()))
+            return SQLITE_DENY;
+        return SQLITE_OK;
+    case SQLITE_SELECT:
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
     case SQLITE_RECURSIVE:

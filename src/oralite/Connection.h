@@ -74,16 +74,27 @@ public:
     /// The Oracle text of the last privilege refusal, cleared when taken.
     QString takeDenial();
 
+    /// Whether the session reaches the database's tables and routines: the database needs no role,
+    /// or SET ROLE enabled it.
+    bool roleEnabled() const;
+    /// Disables every role of the session (SET ROLE names the roles a session has from then on).
+    /// Statements prepared while a role was enabled are checked again before they run.
+    void disableRoles();
+
 private:
     Connection() = default;
     static int authorize(void *self, int action, const char *a, const char *b, const char *database,
                          const char *trigger);
     void deny(const QString &oracleText);
+    /// Whether a table (SQLite name, upper case) is one of the database's, reached through the role.
+    bool roleObject(const QString &table) const;
 
     bool m_guarded = false;
     int m_trusted = 0;
     QString m_denial;
     QSet<QString> m_privateTables; // SQLite names, upper case
+    QString m_role;                // the role that opens the database's objects; empty: none needed
+    QSet<QString> m_roleTables;    // session (TEMP) tables of the database, upper case
 
     sqlite3 *m_db = nullptr;
     SessionState m_session;

@@ -52,9 +52,10 @@ QString lineColumn(const QString &text, qsizetype position)
 QString blockCompileError(const QString &block, const QString &sqliteMessage, const QString &oracleText,
                           const QString &statement)
 {
-    const QLatin1String noFunction("no such function:");
-    if (sqliteMessage.startsWith(noFunction)) {
-        const QString name = sqliteMessage.mid(noFunction.size())
+    // A routine the session's roles do not reach is not authorized: to the block, an unknown name.
+    if (sqliteMessage.startsWith(QLatin1String("no such function:")) ||
+        sqliteMessage.startsWith(QLatin1String("not authorized to use function:"))) {
+        const QString name = sqliteMessage.section(QLatin1Char(':'), 1)
                                  .trimmed()
                                  .replace(QLatin1String("__"), QLatin1String("."))
                                  .toUpper();

@@ -111,8 +111,10 @@ public:
     /// Checks a logon; throws OraError(1017, "invalid username/password; logon denied").
     /// Without a check every logon is accepted.
     std::function<void(CallContext &, const QString &user, const QString &password)> logonCheck;
-    /// Checks SET ROLE role IDENTIFIED BY password; throws Oracle's error when it fails.
-    /// Without a check the role is enabled as given.
+    /// Checks SET ROLE role IDENTIFIED BY password; throws Oracle's error when it fails. SET ROLE
+    /// names the roles a session has from then on: the check disables those enabled before
+    /// (Connection::disableRoles), so that a failing SET ROLE leaves none. Without a check the role
+    /// is enabled as given.
     std::function<void(CallContext &, const QString &role, const QString &password)> roleCheck;
     /// SYSDATE: the server clock. Without one, the machine's clock.
     std::function<QDateTime(CallContext &)> clock;
@@ -131,6 +133,10 @@ public:
         QStringList privateTables;
         /// How to convert a database of the former layout, for the message that refuses it.
         QString upgradeHint;
+        /// The role through which sessions reach the database's tables and routines ("VELDA_USER"):
+        /// until SET ROLE enables it, a table is one that does not exist (ORA-00942) and a routine an
+        /// unknown name (ORA-00904, PLS-00201 in a block). Empty: no role needed.
+        QString role;
     };
     Policy policy;
 

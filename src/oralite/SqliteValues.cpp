@@ -208,6 +208,12 @@ QString oracleMessage(const QString &message, const QString &sql)
     if (message.startsWith(QLatin1String("no such function:")))
         return QStringLiteral("ORA-00904: %1: invalid identifier")
             .arg(quotedIdentifier(routineName(after(QLatin1String("no such function:")))));
+    // A routine the session's roles do not reach is, to the session, a name that does not exist.
+    if (message.startsWith(QLatin1String("not authorized to use function:")))
+        return QStringLiteral("ORA-00904: %1: invalid identifier")
+            .arg(quotedIdentifier(routineName(after(QLatin1String("not authorized to use function:")))));
+    if (message.startsWith(QLatin1String("not authorized")))
+        return QStringLiteral("ORA-01031: insufficient privileges");
     if (message.startsWith(QLatin1String("no such table module:")))
         return QStringLiteral("ORA-00904: %1: invalid identifier")
             .arg(quotedIdentifier(routineName(after(QLatin1String("no such table module:")))));

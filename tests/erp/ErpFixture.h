@@ -37,15 +37,24 @@ public:
     const erp::DemoInfo &info() const { return m_info; }
     QString dir() const { return m_dir.path(); }
 
-    /// Opens a connection under a new name; the caller removes it with close().
+    enum class Role { Enabled, NotEnabled };
+    /// Opens a connection under a new name and, as the ERP does, enables the application role on it
+    /// (a failure to do so is a warning that the test's first query shows); the caller removes it
+    /// with close().
     QSqlDatabase open(const QString &name, const QString &user = erp::demoUser(),
-                      const QString &password = erp::demoPassword())
+                      const QString &password = erp::demoPassword(), Role role = Role::Enabled)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), name);
         db.setDatabaseName(m_path);
         db.setUserName(user);
         db.setPassword(password);
-        db.open();
+        if (db.open() && role == Role::Enabled) {
+            try {
+                erp::enableRole(db);
+            } catch (const std::exception &e) {
+                qWarning() << "SET ROLE failed:" << e.what();
+            }
+        }
         return db;
     }
 

@@ -46,6 +46,12 @@ int runWriter(const QString &path, int key)
         std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
         return 1;
     }
+    try {
+        erp::enableRole(db);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     QSqlQuery q(db);
     if (!q.prepare(QString::fromLatin1(kBlock)))
         return 1;

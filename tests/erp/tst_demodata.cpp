@@ -21,6 +21,7 @@ QByteArray digestOf(const QString &path)
         db.setPassword(erp::demoPassword());
         if (!db.open())
             return {};
+        erp::enableRole(db);
         sqlite3 *handle = oralite::sqliteHandle(db.driver()->handle().value<void *>());
         for (const char *schema : {"VELDA", "VELDA_FIS", "VELDA_VEN", "VELDA_MAT"}) {
             QStringList tables;
@@ -210,6 +211,7 @@ void tst_DemoData::emptyDatabase()
         db.setUserName(erp::demoUser());
         db.setPassword(erp::demoPassword());
         QVERIFY2(db.open(), qPrintable(db.lastError().databaseText()));
+        erp::enableRole(db);
         QCOMPARE(rowsOf(db, "select count(*) from velda_fis.empresa")[0][0].toDouble(), 0.0);
         QCOMPARE(rowsOf(db, "select count(*) from velda_ven.recepcao_produto")[0][0].toDouble(), 0.0);
         QVERIFY(rowsOf(db, "select count(*) from velda.mensagem_erro")[0][0].toDouble() > 10);

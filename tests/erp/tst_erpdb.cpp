@@ -197,8 +197,16 @@ void tst_Erpdb::usersAndPasswords()
     QVERIFY(r.err.contains("ORA-01017"));
     QVERIFY(!r.err.contains("Balanca#2026"));
 
+    // erpdb sql enables the role with the role password setting, which must follow the change.
     QCOMPARE(erpdb({"set-role-password", m_db}, "NOVAROLE2027\n").status, 0);
-    QCOMPARE(erpdb({"sql", m_db, "SET ROLE VELDA_USER IDENTIFIED BY NOVAROLE2027"}).status, 0);
+    r = erpdb({"sql", m_db, "select 1 from dual"});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("ORA-01979: missing or invalid password for role 'VELDA_USER'"), qPrintable(r.err));
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("EST11_ROLE_PASSWORD", "NOVAROLE2027");
+    QCOMPARE(erpdb({"sql", m_db, "SET ROLE VELDA_USER IDENTIFIED BY NOVAROLE2027"}, {}, env).status, 0);
+    QCOMPARE(erpdb({"set-role-password", m_db}, (erp::rolePassword() + "\n").toUtf8()).status, 0);
+    QCOMPARE(erpdb({"sql", m_db, "select count(*) from velda_fis.empresa"}).status, 0);
     QCOMPARE(erpdb({"set-password", m_db, "ninguem"}, "x\n").status, 1);
 }
 

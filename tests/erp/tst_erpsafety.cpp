@@ -90,10 +90,15 @@ private slots:
     void openingNeverWrites_data();
     void openingNeverWrites();
     void formerLayoutIsConvertedWhole();
+    void objectsThroughTheRole_data();
+    void objectsThroughTheRole();
+    void failingSetRoleDisablesTheRole();
 
 private:
     ErpFixture *m_fixture = nullptr;
     QSqlDatabase m_db;
+    QSqlDatabase m_noRole;    // logged on, SET ROLE never run
+    QSqlDatabase m_wrongRole; // logged on, SET ROLE with a wrong password
 };
 
 void tst_ErpSafety::initTestCase()
@@ -101,12 +106,24 @@ void tst_ErpSafety::initTestCase()
     m_fixture = new ErpFixture;
     m_db = m_fixture->open(QStringLiteral("user"));
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.lastError().text()));
+    m_noRole = m_fixture->open(QStringLiteral("no-role"), erp::demoUser(), erp::demoPassword(),
+                               ErpFixture::Role::NotEnabled);
+    QVERIFY2(m_noRole.isOpen(), qPrintable(m_noRole.lastError().text()));
+    m_wrongRole = m_fixture->open(QStringLiteral("wrong-role"), erp::demoUser(), erp::demoPassword(),
+                                  ErpFixture::Role::NotEnabled);
+    QVERIFY2(m_wrongRole.isOpen(), qPrintable(m_wrongRole.lastError().text()));
+    QCOMPARE(errorOf(m_wrongRole, erp::setRoleStatement(erp::rolePassword() + QLatin1Char('X'))),
+             QStringLiteral("ORA-01979: missing or invalid password for role 'VELDA_USER'"));
 }
 
 void tst_ErpSafety::cleanupTestCase()
 {
     m_db = QSqlDatabase();
+    m_noRole = QSqlDatabase();
+    m_wrongRole = QSqlDatabase();
     ErpFixture::close(QStringLiteral("user"));
+    ErpFixture::close(QStringLiteral("no-role"));
+    ErpFixture::close(QStringLiteral("wrong-role"));
     delete m_fixture;
 }
 
@@ -361,6 +378,7 @@ void tst_ErpSafety::formerLayoutIsConvertedWhole()
         db.setUserName(erp::demoUser());
         db.setPassword(erp::demoPassword());
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        erp::enableRole(db);
         QCOMPARE(rowsOf(db, count), expected);
         // indexes came along, under their schema's names
         QVERIFY(rowsOf(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
@@ -373,6 +391,130 @@ void tst_ErpSafety::formerLayoutIsConvertedWhole()
     QSqlDatabase::removeDatabase(QStringLiteral("converted"));
     // a database of the present layout is not converted again
     QVERIFY_THROWS_EXCEPTION(oralite::OraError, erp::upgradeDatabase(path));
+}
+
+// The ERP's tables and routines are granted to the role VELDA_USER: a session that has not enabled it
+// (or failed to) finds none of them, in Oracle's words for an object one may not see.
+void tst_ErpSafety::objectsThroughTheRole_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal"); // the error without the role; with it, the statement runs
+    const QString noTable = QStringLiteral("ORA-00942: table or view does not exist");
+    const QStringList privateTables = {"VELDA.USUARIO", "VELDA.PAPEL", "VELDA.PERMISSAO_USUARIO_EMPRESA",
+                                       "VELDA.PARAMETRO_SISTEMA"};
+    // every table of the file, read and written
+    sqlite3 *file = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_fixture->path()).constData(), &file, SQLITE_OPEN_READONLY,
+                             nullptr),
+             SQLITE_OK);
+    sqlite3_stmt *list = nullptr;
+    sqlite3_prepare_v2(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &list,
+                       nullptr);
+    int tables = 0;
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+        if (privateTables.contains(table))
+            continue;
+        ++tables;
+        QTest::addRow("read %s", qPrintable(table)) << "select count(*) from " + table << noTable;
+        QTest::addRow("write %s", qPrintable(table)) << "delete " + table + " where 1 = 0" << noTable;
+    }
+    sqlite3_finalize(list);
+    sqlite3_close(file);
+    QVERIFY(tables >= 15);
+    QTest::newRow("read the session table") << "select count(*) from velda.velda_session" << noTable;
+    QTest::newRow("write the session table")
+        << "insert into velda.velda_session (name) values ('x')" << noTable;
+    QTest::newRow("a table in a subquery")
+        << "select (select count(*) from velda_fis.empresa) from dual" << noTable;
+    QTest::newRow("a table in a block")
+        << "BEGIN update velda_fis.empresa set razao_social = razao_social where 1 = 0; END;"
+        << "ORA-06550: line 1, column 7:\nPL/SQL: ORA-00942: table or view does not exist";
+    // routines: an unknown name, as the parser reports one
+    QTest::newRow("a function") << "select velda.permissao_empresa(1) from dual"
+                                << "ORA-00904: \"VELDA\".\"PERMISSAO_EMPRESA\": invalid identifier";
+    QTest::newRow("a packaged function in WHERE")
+        << "select 1 from dual where velda.pkg_velda.get_empresa() is null"
+        << "ORA-00904: \"VELDA\".\"PKG_VELDA\".\"GET_EMPRESA\": invalid identifier";
+    QTest::newRow("a procedure")
+        << "BEGIN VELDA.PKG_VELDA.SET_EMPRESA(1); END;"
+        << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'VELDA.PKG_VELDA.SET_EMPRESA' must be declared";
+    QTest::newRow("the NLS procedure")
+        << "BEGIN VELDA.SET_NLS_PARAMETERS; END;"
+        << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'VELDA.SET_NLS_PARAMETERS' must be declared";
+    QTest::newRow("a pipelined function")
+        << "select * from table(velda_ven.pkg_recepcao_produto.ppl_divergencia_recepcao(1, :r, null, null, 0, 0))"
+        << "ORA-00904: \"VELDA_VEN\".\"PKG_RECEPCAO_PRODUTO\".\"PPL_DIVERGENCIA_RECEPCAO\": invalid identifier";
+    QTest::newRow("a pipelined function counted")
+        << "select count(*) from table(velda_ven.pkg_recepcao_produto.ppl_ajuste_recepcao(:r, 0.5))"
+        << "ORA-00904: \"VELDA_VEN\".\"PKG_RECEPCAO_PRODUTO\".\"PPL_AJUSTE_RECEPCAO\": invalid identifier";
+    // what is not the ERP's is there without the role
+    QTest::newRow("dual") << "select user, sysdate, upper('a') from dual" << QString();
+}
+
+void tst_ErpSafety::objectsThroughTheRole()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    QVariantMap binds;
+    if (sql.contains(QLatin1String(":r"))) {
+        QVERIFY(!m_fixture->info().todayReceipts.isEmpty());
+        binds.insert(QStringLiteral("r"), m_fixture->info().todayReceipts.first());
+    }
+    for (const QSqlDatabase &session : {m_noRole, m_wrongRole}) {
+        const QString error = errorOf(session, sql, binds);
+        if (refusal.isEmpty())
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        else
+            QVERIFY2(error.startsWith(refusal), qPrintable(session.connectionName() + ": " + error));
+    }
+    const QString error = errorOf(m_db, sql, binds);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// As in Oracle, SET ROLE names the roles a session has from then on: a failing one disables the role,
+// also for a statement prepared while it was enabled; the right password enables it again.
+void tst_ErpSafety::failingSetRoleDisablesTheRole()
+{
+    const QString name = QStringLiteral("role-toggle");
+    {
+        QSqlDatabase session = m_fixture->open(name);
+        QVERIFY(session.isOpen());
+        QSqlQuery prepared(session);
+        QVERIFY(prepared.prepare(QStringLiteral("select count(*) from velda_fis.empresa")));
+        QSqlQuery function(session);
+        QVERIFY(function.prepare(QStringLiteral("select velda.permissao_empresa(1) from dual")));
+        QVERIFY(prepared.exec() && prepared.next());
+        QCOMPARE(prepared.value(0).toInt(), ErpFixture::smallSize().companies);
+        QVERIFY(function.exec() && function.next());
+        QCOMPARE(function.value(0).toDouble(), 1.0);
+
+        QCOMPARE(errorOf(session, QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ERRADA123")),
+                 QStringLiteral("ORA-01979: missing or invalid password for role 'VELDA_USER'"));
+        QCOMPARE(errorOf(session, QStringLiteral("select count(*) from velda_fis.empresa")),
+                 QStringLiteral("ORA-00942: table or view does not exist"));
+        // prepared while the role was enabled: checked again, and refused when it runs
+        QVERIFY(!prepared.exec());
+        QCOMPARE(prepared.lastError().databaseText(), QStringLiteral("ORA-01031: insufficient privileges"));
+        QVERIFY(!function.exec());
+        QCOMPARE(function.lastError().databaseText(),
+                 QStringLiteral("ORA-00904: \"VELDA\".\"PERMISSAO_EMPRESA\": invalid identifier"));
+        // a role that does not exist fails as well, and enables nothing
+        QCOMPARE(errorOf(session, QStringLiteral("SET ROLE DBA")), QStringLiteral("ORA-01919: role 'DBA' does not exist"));
+        QCOMPARE(errorOf(session, QStringLiteral("select count(*) from velda_fis.empresa")),
+                 QStringLiteral("ORA-00942: table or view does not exist"));
+
+        QCOMPARE(errorOf(session, erp::setRoleStatement()), QString());
+        QVERIFY2(prepared.exec() && prepared.next(), qPrintable(prepared.lastError().databaseText()));
+        QCOMPARE(prepared.value(0).toInt(), ErpFixture::smallSize().companies);
+        QVERIFY2(function.exec() && function.next(), qPrintable(function.lastError().databaseText()));
+        QCOMPARE(function.value(0).toDouble(), 1.0);
+        // the other sessions kept their own state
+        QCOMPARE(errorOf(m_noRole, QStringLiteral("select count(*) from velda_fis.empresa")),
+                 QStringLiteral("ORA-00942: table or view does not exist"));
+        QCOMPARE(errorOf(m_db, QStringLiteral("select count(*) from velda_fis.empresa")), QString());
+    }
+    ErpFixture::close(name);
 }
 
 QTEST_GUILESS_MAIN(tst_ErpSafety)

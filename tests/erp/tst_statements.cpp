@@ -143,7 +143,7 @@ void tst_Statements::sessionSetUp()
     set->paramByName("empresa").setAsFloat(1);
     set->execSQL();
 
-    // A wrong role password fails with Oracle's error.
+    // A wrong role password fails with Oracle's error, and leaves the session without the role.
     auto role = query({"SET ROLE VELDA_USER IDENTIFIED BY ERRADA"});
     try {
         role->execSQL();
@@ -151,6 +151,16 @@ void tst_Statements::sessionSetUp()
     } catch (const db::DatabaseError &e) {
         QCOMPARE(e.message(), QStringLiteral("ORA-01979: missing or invalid password for role 'VELDA_USER'"));
     }
+    auto companies = query({"select count(*) from velda_fis.empresa"});
+    try {
+        companies->open();
+        QFAIL("an ERP table was read without the role");
+    } catch (const db::DatabaseError &e) {
+        QCOMPARE(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+    }
+    role->setSql({erp::setRoleStatement()});
+    role->execSQL();
+    QCOMPARE(rowsOf(*companies).size(), 1);
 }
 
 void tst_Statements::handOverRows()

@@ -28,6 +28,8 @@ public:
         erp::createDatabase(m_path, size);
         m_handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), m_path, erp::demoUser(),
                                                       erp::demoPassword());
+        // The host reaches the ERP's objects through the application role, as the ERP does.
+        erp::enableRole(db::Session::defaultSession().connection(m_handle));
         m_host = std::make_unique<db::Database>(QStringLiteral("TEST_HOST"));
         m_host->adopt(m_handle);
     }

@@ -115,6 +115,11 @@ int main(int argc, char *argv[])
                                                            erp::demoUser(), erp::demoPassword());
     if (!handle)
         return fail("cannot open the database");
+    try {
+        erp::enableRole(db::Session::defaultSession().connection(handle)); // as the ERP host does
+    } catch (const std::exception &e) {
+        return fail(e.what());
+    }
 
     if (mode == "cycles") {
         const int status = runCycles(handle);

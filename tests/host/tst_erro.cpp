@@ -141,6 +141,7 @@ void tst_Erro::initTestCase()
     QVERIFY(m_demo.accountingErrorReceipt > 0);
     m_handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), path, erp::demoUser(),
                                                   erp::demoPassword());
+    erp::enableRole(db::Session::defaultSession().connection(m_handle)); // as the ERP host does
     DBSync(nullptr, m_handle, nullptr);
 
     Messages::setInterceptor([this](const Messages::Box &box) {

@@ -94,6 +94,7 @@ void tst_ErroFluxo::flaggedReceiptShowsAndPrintsTheInconsistencies()
     const db::Handle handle =
         db::Session::defaultSession().open(QStringLiteral("QORALITE"), dir.filePath(QStringLiteral("erp.db")),
                                            erp::demoUser(), erp::demoPassword());
+    erp::enableRole(db::Session::defaultSession().connection(handle)); // as the ERP host does
     {
         // The host's session works for company 1, as its hand-over says.
         db::Database host(QStringLiteral("HOST"));

@@ -137,6 +137,7 @@ void tst_Inconsistencia::initTestCase()
     erp::createDatabase(path, size);
     m_handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), path, erp::demoUser(),
                                                   erp::demoPassword());
+    erp::enableRole(db::Session::defaultSession().connection(m_handle)); // as the ERP host does
     DBSync(nullptr, m_handle, nullptr);
     m_nomeEmpresa1 = NomeEmpresa(1);
     QVERIFY(!m_nomeEmpresa1.isEmpty());

@@ -28,6 +28,7 @@ public:
         m_info = erp::createDatabase(m_path, size);
         m_handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), m_path, erp::demoUser(),
                                                       erp::demoPassword());
+        erp::enableRole(db::Session::defaultSession().connection(m_handle)); // as the ERP host does
         m_own = std::make_unique<db::Database>(QStringLiteral("TEST_OWN"));
         m_own->adopt(m_handle);
         DBSync(nullptr, m_handle, nullptr);

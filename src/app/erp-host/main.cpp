@@ -49,6 +49,10 @@ void prepareSession(db::Handle handle, const HostOptions &options)
     db::Database host(QStringLiteral("ERP_HOST"));
     host.adopt(handle);
     db::Query query(nullptr, QStringLiteral("ERP_HOST"));
+    // The ERP's tables and routines are the role's: the ERP enables it on its connection first
+    // (EST11_ROLE_PASSWORD).
+    query.setSql(erp::setRoleStatement());
+    query.execSQL();
     query.setSql(QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;"));
     query.execSQL();
     query.setSql(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;"));

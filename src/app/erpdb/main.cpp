@@ -34,7 +34,9 @@ Commands:
       Runs statements and blocks in the Oracle dialect, from the arguments or, when none is given,
       from standard input (a statement ends with ';' at the end of a line; a block with a line
       holding only '/'). Rows are printed as an aligned table. The user's password is read from
-      the environment variable EST11_ERP_PASSWORD; without --user the demo user is used.
+      the environment variable EST11_ERP_PASSWORD; without --user the demo user is used. As in
+      the ERP, the session reaches the tables and routines through the role VELDA_USER, enabled
+      with the role password EST11_ROLE_PASSWORD.
       VALUE is read as a number, as a date (DD/MM/YYYY [HH:MM:SS]) or as text; empty is NULL.
   add-user <db> <user> [--companies 1,2,...]
   set-password <db> <user>
@@ -304,6 +306,14 @@ int runSql(const QString &path, const QStringList &args)
         if (!db.open()) {
             err() << "erpdb: " << db.lastError().databaseText() << Qt::endl;
             status = 1;
+        } else {
+            // The user works as in the ERP: through the application role, enabled after logging on.
+            try {
+                erp::enableRole(db);
+            } catch (const oralite::OraError &e) {
+                err() << "erpdb: " << e.message() << Qt::endl;
+                status = 1;
+            }
         }
         for (int i = 0; status == 0 && i < statements.size(); ++i) {
             QSqlQuery query(db);
