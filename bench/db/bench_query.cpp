@@ -2,7 +2,7 @@
 // its first 100 rows; and a full forward scan of the 1,000,000 rows reading a text, a number and a
 // date column, through db::Query, a forward-only QSqlQuery and the engine's query pipeline. Each
 // figure with TZ unset and with TZ=America/Sao_Paulo (a zone whose rules the C library must look up).
-// Usage: bench_query [repetitions] [scan repetitions]
+// Usage: bench_query [repetitions] [scan repetitions, 0 for none]
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -155,10 +155,10 @@ void scanPipeline(db::Query &query)
     query.setUniDirectional(false);
     query.open();
     engine::QueryPipeline pipeline(query);
-    // As a report moves on, it lets go of the rows behind the one it is on.
+    // A scan holds no bookmark: it lets go of each row as it moves on, as a report does behind it.
     for (pipeline.first(); !pipeline.eof(); pipeline.next()) {
         touch(pipeline.value(1), pipeline.value(2), pipeline.value(3));
-        query.releaseRowsBefore(query.currentRow());
+        query.releaseRowsBefore(query.currentRow() + 1);
     }
     query.close();
 }
@@ -186,7 +186,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 51;
-    const int scanRepetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const int scanRepetitions = argc > 2 ? std::max(0, atoi(argv[2])) : 5; // 0: no scans
     oralite::registerDriver();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
@@ -260,6 +260,8 @@ int main(int argc, char **argv)
         report("recursive CTE, 1 column", cteTimes[0], cteTimes[1], cteTimes[2]);
         std::fflush(stdout);
 
+        if (scanRepetitions == 0)
+            continue;
         db::Query scan;
         scan.setSql(QStringList{QString::fromLatin1(scanSql)});
         const QString scanText = scan.text();

@@ -5,6 +5,7 @@
 #include "db/Logging.h"
 #include "db/SqlScan.h"
 
+#include <QMetaMethod>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -273,7 +274,7 @@ bool Query::advance()
     }
     if (m_result->next()) {
         ++m_rowsFetched;
-        std::fill(m_held.begin(), m_held.end(), QVariant());
+        // The values of the row left are replaced as the new row's are made.
         std::fill(m_heldMade.begin(), m_heldMade.end(), 0);
         m_onStatementRow = true;
         m_heldComplete = false;
@@ -304,7 +305,7 @@ bool Query::readTo(int row)
             throw DatabaseError(m_fetchError);
         }
     }
-    if (m_rowsFetched != before)
+    if (m_rowsFetched != before && watched(&Query::rowsFetched))
         emit rowsFetched(m_rowsFetched);
     return row < m_rowsFetched;
 }
@@ -324,7 +325,14 @@ void Query::releaseRowsBefore(int row)
     if (row <= m_keepFrom)
         return;
     m_keepFrom = row;
-    m_cache.dropBefore(row);
+    if (m_cache.endRow() > m_cache.firstRow())
+        m_cache.dropBefore(row);
+}
+
+// Reading a row forward costs less than telling nobody about it: signals go out only when watched.
+bool Query::watched(void (Query::*signal)(int)) const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
 }
 
 int Query::fetchMore(int count)
@@ -353,7 +361,8 @@ void Query::setCurrent(int row)
     if (row == m_row)
         return;
     m_row = row;
-    emit currentRowChanged(row);
+    if (watched(&Query::currentRowChanged))
+        emit currentRowChanged(row);
 }
 
 void Query::first()

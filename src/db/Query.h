@@ -137,6 +137,7 @@ private:
     bool advance();
     const QVariant &heldValue(int column) const;
     void requireKept(int row) const;
+    bool watched(void (Query::*signal)(int)) const;
     void setCurrent(int row);
     QString where() const;
     /// Navigation needs an open dataset.

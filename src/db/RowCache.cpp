@@ -10,7 +10,10 @@ namespace db {
 
 namespace {
 
-constexpr size_t blockSize = 256 * 1024;
+// Blocks grow from small (a query of a few rows costs no large allocation) to a size that stays
+// below the C library's threshold for mapping memory of its own.
+constexpr size_t firstBlockSize = 4 * 1024;
+constexpr size_t largestBlockSize = 96 * 1024;
 
 enum Tag : unsigned char {
     Null,
@@ -45,11 +48,12 @@ T get(const char *&p)
     return value;
 }
 
+// A NULL is an invalid QVariant: the query makes every NULL so before it keeps a row.
 Tag tagOf(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
         return Null;
-    switch (v.metaType().id()) {
     case QMetaType::Double:
         return Double;
     case QMetaType::Int:
@@ -145,7 +149,9 @@ char *RowCache::reserve(size_t bytes)
 {
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < bytes) {
         Block block;
-        block.capacity = qMax(blockSize, bytes);
+        const size_t grown = m_blocks.empty() ? firstBlockSize
+                                              : qMin(largestBlockSize, m_blocks.back().capacity * 2);
+        block.capacity = qMax(grown, bytes);
         block.data.reset(new char[block.capacity]);
         m_blocks.push_back(std::move(block));
     }
@@ -160,20 +166,24 @@ void RowCache::append(int row, const std::vector<QVariant> &values)
     if (m_rows.empty())
         m_first = row;
     Q_ASSERT(row == endRow());
+    m_tags.resize(values.size());
     size_t bytes = 0;
-    for (const QVariant &v : values)
-        bytes += packedSize(tagOf(v), v);
+    for (size_t c = 0; c < values.size(); ++c) {
+        m_tags[c] = tagOf(values[c]);
+        bytes += packedSize(Tag(m_tags[c]), values[c]);
+    }
     char *p = reserve(bytes);
     m_rows.push_back(p);
     m_blocks.back().lastRow = row;
-    for (const QVariant &v : values) {
-        const Tag tag = tagOf(v);
+    for (size_t c = 0; c < values.size(); ++c) {
+        const QVariant &v = values[c];
+        const Tag tag = Tag(m_tags[c]);
         *p++ = char(tag);
         switch (tag) {
         case Null:
             break;
         case Double:
-            put(p, v.toDouble());
+            put(p, *static_cast<const double *>(v.constData()));
             break;
         case Int:
         case UInt:

@@ -44,7 +44,7 @@ private:
     std::deque<Block> m_blocks;
     std::deque<const char *> m_rows; // where each kept row starts
     int m_first = 0;
-    std::vector<char> m_scratch;      // one row being packed
+    std::vector<unsigned char> m_tags; // of the row being packed
     std::vector<QVariant> m_others;   // values of types without a packed form (rare)
 };
 
