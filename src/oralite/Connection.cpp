@@ -43,6 +43,14 @@ bool isMemory(const QString &databaseName)
     return databaseName.isEmpty() || databaseName == QLatin1String(":memory:");
 }
 
+// Whether this process may write there: the permission check, and the mode's write bits, which
+// an administrator's access ignores (a file or folder marked read-only is one even to root).
+bool writable(const QFileInfo &info)
+{
+    return info.isWritable() &&
+           (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
 
 QString flatTableName(const QString &qualifiedName)
 {
@@ -187,6 +195,7 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                                              "(the database path is not valid text: %1)")
                                   .arg(mainFile));
     int flags = SQLITE_OPEN_READWRITE;
+    bool immutable = false;
     if (!memory) {
         const QFileInfo info(mainFile);
         if (mode == Mode::Create) {
@@ -207,8 +216,14 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
             throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
                                                  "(no permission to read %1)")
                                       .arg(mainFile));
-        } else if (!info.isWritable()) {
+        } else if (!writable(info) || !writable(QFileInfo(info.absolutePath()))) {
+            // A read-only database is read, never written: a write gets ORA-16000.
             flags = SQLITE_OPEN_READONLY;
+            // A reader of a WAL database keeps its -wal and -shm files beside it. In a folder where
+            // they cannot be made and are not there, nobody is writing the file: it is read as it
+            // is, without those files and without locks.
+            if (!writable(QFileInfo(info.absolutePath())) && !QFileInfo::exists(mainFile + QLatin1String("-wal")))
+                immutable = true;
         }
         if (ruled && mode != Mode::Create && info.exists() && isFormerLayout(mainFile))
             throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified "
@@ -221,8 +236,14 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     sqlite3 *db = nullptr;
     // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
     // lock the connection's mutex around every call.
+    QByteArray openName = fileName;
+    if (immutable) {
+        openName = "file:" + QFile::encodeName(QFileInfo(mainFile).absoluteFilePath()).toPercentEncoding("/") +
+                   "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
     const int rc =
-        sqlite3_open_v2(fileName.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(openName.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

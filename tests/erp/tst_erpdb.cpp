@@ -1,5 +1,6 @@
 // The erpdb tool, run as a separate program.
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +49,8 @@ private slots:
     void clock();
     void datesInAnyZone_data();
     void datesInAnyZone();
+    void readOnlyDatabase_data();
+    void readOnlyDatabase();
 
 private:
     QTemporaryDir m_dir;
@@ -253,6 +256,59 @@ void tst_Erpdb::datesInAnyZone()
     r = erpdb({"sql", m_db, "--bind", "D=" + text, "select to_char(:D,'DD/MM/YYYY HH24:MI:SS') t from dual"}, {}, env);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.split('\n').value(2) == text, qPrintable(r.out + r.err));
+}
+
+void tst_Erpdb::readOnlyDatabase_data()
+{
+    QTest::addColumn<bool>("fileReadOnly");
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("read-only file") << true << false;
+    QTest::newRow("read-only file in a read-only folder") << true << true;
+    QTest::newRow("file in a read-only folder") << false << true;
+}
+
+// A database one may not write is read as any other; a write gets Oracle's error for a read-only
+// database, and neither the file nor a read-only folder changes.
+void tst_Erpdb::readOnlyDatabase()
+{
+    QFETCH(bool, fileReadOnly);
+    QFETCH(bool, folderReadOnly);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("readonly.db");
+    QCOMPARE(erpdb({"create", path, "--receipts", "2"}).status, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions folderReadable =
+        readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (fileReadOnly)
+        QVERIFY(file.setPermissions(readable));
+    if (folderReadOnly)
+        QVERIFY(QFile::setPermissions(dir.path(), folderReadable));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    const Run read = erpdb({"sql", path, "select count(*) n from velda_fis.empresa",
+                            "select velda.permissao_empresa(1) p from dual"});
+    const Run write = erpdb({"sql", path, "update velda_fis.empresa set razao_social = razao_social"});
+    const Run block = erpdb({"sql", path, "BEGIN delete velda_ven.ajuste_item_recepcao; END;"});
+    const QStringList filesAfter = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(QFile::setPermissions(dir.path(), folderReadable | QFileDevice::WriteOwner));
+    QVERIFY(file.setPermissions(readable | QFileDevice::WriteOwner));
+
+    QCOMPARE(read.status, 0);
+    QVERIFY2(read.out.contains(QRegularExpression("N\\n-+\\n *4\\n\\(1 row\\)")), qPrintable(read.out + read.err));
+    QVERIFY2(read.out.contains(QRegularExpression("P\\n-+\\n *1\\n\\(1 row\\)")), qPrintable(read.out + read.err));
+    const QString readOnly = QStringLiteral("ORA-16000: database or pluggable database open for read-only access");
+    QCOMPARE(write.status, 1);
+    QVERIFY2(write.err.contains(readOnly), qPrintable(write.err));
+    QCOMPARE(block.status, 1);
+    QVERIFY2(block.err.contains(readOnly), qPrintable(block.err));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == before);
+    if (folderReadOnly)
+        QCOMPARE(filesAfter, files);
 }
 
 QTEST_GUILESS_MAIN(tst_Erpdb)
