@@ -21,6 +21,8 @@
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,6 +63,7 @@ private slots:
     void sessionSetUpWhenConnectingByItself();
     void failedSetUpStaysFailed_data();
     void failedSetUpStaysFailed();
+    void readOnlyDatabaseIsRead();
     void clockGate_data();
     void clockGate();
     void modelessSkipsTheClockGate();
@@ -375,6 +378,53 @@ void tst_Library::failedSetUpStaysFailed()
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
     DataModule_Library->setRolePassword(erp::rolePassword());
     DBSync(nullptr, m_erp->handle(), nullptr);
+}
+
+// A database the workstation may only read (a read-only file in a read-only folder) serves the
+// library's own session; a write gets Oracle's error for a read-only database.
+void tst_Library::readOnlyDatabaseIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("readonly.db"));
+    erp::DemoSize size;
+    size.receipts = 1;
+    erp::createDatabase(path, size);
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions folder = readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(path, readable));
+    QVERIFY(QFile::setPermissions(dir.path(), folder));
+
+    db::Database *database = DataModule_Library->Database1;
+    database->close();
+    database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + erp::demoUser(),
+                         QStringLiteral("PASSWORD=") + erp::demoPassword()});
+    DataModule_Library->setRolePassword(erp::rolePassword());
+    QString name;
+    QString readError;
+    try {
+        name = NomeEmpresa(1); // the first query connects by itself and sets the session up
+    } catch (const db::DatabaseError &e) {
+        readError = e.message();
+    }
+    const bool connected = database->connected();
+    QString writeError;
+    try {
+        db::Query query(nullptr, QStringLiteral("Data_Base"));
+        query.setSql(QStringLiteral("update VELDA_FIS.EMPRESA set RAZAO_SOCIAL = RAZAO_SOCIAL"));
+        query.execSQL();
+    } catch (const db::DatabaseError &e) {
+        writeError = e.message();
+    }
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    database->close();
+    QVERIFY(QFile::setPermissions(dir.path(), folder | QFileDevice::WriteOwner));
+    DBSync(nullptr, m_erp->handle(), nullptr);
+
+    QVERIFY2(readError.isEmpty(), qPrintable(readError));
+    QVERIFY(connected);
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(writeError, QStringLiteral("ORA-16000: database or pluggable database open for read-only access"));
+    QCOMPARE(files, QStringList{QStringLiteral("readonly.db")});
 }
 
 void tst_Library::clockGate_data()
