@@ -36,6 +36,7 @@ private slots:
     void loadedAndUnloadedTwentyTimes();
     void firstRunCreatesTheDemoDatabase();
     void badPasswordEndsWithTheServerError();
+    void badRolePasswordEndsWithTheServerError();
     void badArguments();
 
 private:
@@ -164,6 +165,20 @@ void tst_ErpHost::badPasswordEndsWithTheServerError()
     const Run result = run({QStringLiteral("--db"), m_db, QStringLiteral("--password"), password});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(QStringLiteral("ORA-01017")), qPrintable(result.err));
+    QVERIFY(!result.err.contains(password) && !result.out.contains(password));
+    QVERIFY(!result.out.contains(QStringLiteral("window opened")));
+}
+
+// The host enables the role on its own connection with the role password setting, as the ERP does.
+void tst_ErpHost::badRolePasswordEndsWithTheServerError()
+{
+    const QString password = QStringLiteral("NOTTHEROLE42");
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("EST11_ROLE_PASSWORD"), password);
+    const Run result = run({QStringLiteral("--db"), m_db}, environment);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("ORA-01979: missing or invalid password for role 'VELDA_USER'")),
+             qPrintable(result.err));
     QVERIFY(!result.err.contains(password) && !result.out.contains(password));
     QVERIFY(!result.out.contains(QStringLiteral("window opened")));
 }
