@@ -147,6 +147,7 @@ void Database::forgetConnection()
 {
     if (!m_handle)
         return;
+    emit disconnecting();
     if (m_adopted) {
         if (!m_adoptedConnection.isEmpty()) {
             // Removing our connection deletes the adopting driver, which leaves the host's handle open.

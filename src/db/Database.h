@@ -88,6 +88,8 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    /// The connection is about to go: statements kept prepared on it must be let go first.
+    void disconnecting();
 
 private:
     void forgetConnection();

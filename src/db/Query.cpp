@@ -32,6 +32,7 @@ Query::Query(QObject *parent, const QString &databaseAlias) : QObject(parent), m
 Query::~Query()
 {
     close();
+    dropPrepared();
 }
 
 QString Query::where() const
@@ -48,6 +49,7 @@ void Query::requireActive() const
 void Query::setDatabaseName(const QString &alias)
 {
     close();
+    dropPrepared();
     m_databaseAlias = alias;
 }
 
@@ -64,6 +66,7 @@ Database &Query::database() const
 void Query::sqlChanged()
 {
     m_parsed = false;
+    dropPrepared();
 }
 
 void Query::setSql(const QStringList &lines)
@@ -157,10 +160,45 @@ void Query::bindAndExec(QSqlQuery &query)
 {
     if (!query.prepare(m_executedText))
         throw DatabaseError::fromSqlError(query.lastError());
+    bindAndRun(query);
+}
+
+void Query::bindAndRun(QSqlQuery &query)
+{
     for (const Param *param : m_params)
         query.bindValue(QLatin1Char(':') + param->name().toUpper(), param->boundValue());
     if (!query.exec())
         throw DatabaseError::fromSqlError(query.lastError());
+}
+
+std::unique_ptr<QSqlQuery> Query::runStatement(Database &db)
+{
+    // Reopened with the same text on the same connection (a subreport per group, a lookup as the
+    // user types), the statement prepared last time runs again with the present parameters.
+    if (m_prepared && m_preparedOn == &db) {
+        std::unique_ptr<QSqlQuery> again = std::move(m_prepared);
+        dropPrepared();
+        try {
+            bindAndRun(*again);
+            return again;
+        } catch (const DatabaseError &) {
+            // Whatever failed is known again below, from a statement prepared afresh.
+        }
+    }
+    dropPrepared();
+    QSqlDatabase connection = db.sqlDatabase();
+    auto result = std::make_unique<QSqlQuery>(connection);
+    // The statement is read once, forward; the rows navigation needs are kept here.
+    result->setForwardOnly(true);
+    bindAndExec(*result);
+    return result;
+}
+
+void Query::dropPrepared()
+{
+    QObject::disconnect(m_preparedWatch);
+    m_prepared.reset();
+    m_preparedOn = nullptr;
 }
 
 void Query::open()
@@ -171,12 +209,7 @@ void Query::open()
     if (beforeOpen)
         beforeOpen(*this);
     ensureParsed();
-    QSqlDatabase connection = db.sqlDatabase();
-
-    auto result = std::make_unique<QSqlQuery>(connection);
-    // The statement is read once, forward; the rows navigation needs are kept here.
-    result->setForwardOnly(true);
-    bindAndExec(*result);
+    std::unique_ptr<QSqlQuery> result = runStatement(db);
     // Reading the first row may be where the server reports the failure.
     const bool hasRow = result->next();
     if (!hasRow && result->lastError().isValid())
@@ -226,6 +259,13 @@ void Query::close()
 {
     if (!isActive())
         return;
+    // The statement stays prepared for the next opening while the text and the connection stay.
+    m_result->finish();
+    if (m_parsed && m_openedOn && m_openedOn->connected()) {
+        m_prepared = std::move(m_result);
+        m_preparedOn = m_openedOn;
+        m_preparedWatch = connect(m_openedOn, &Database::disconnecting, this, &Query::dropPrepared);
+    }
     m_result.reset();
     m_fields.clear();
     if (m_openedOn)

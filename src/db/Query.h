@@ -132,6 +132,9 @@ private:
     void sqlChanged();
     void ensureParsed();
     void bindAndExec(QSqlQuery &query);
+    void bindAndRun(QSqlQuery &query);
+    std::unique_ptr<QSqlQuery> runStatement(Database &db);
+    void dropPrepared();
     bool readTo(int row);
     /// Moves the statement to its next row, keeping the row it leaves when it may be revisited.
     bool advance();
@@ -152,6 +155,9 @@ private:
 
     QPointer<Database> m_openedOn;
     std::unique_ptr<QSqlQuery> m_result;
+    std::unique_ptr<QSqlQuery> m_prepared; // the last statement, kept prepared while closed
+    QPointer<Database> m_preparedOn;
+    QMetaObject::Connection m_preparedWatch;
     std::vector<std::unique_ptr<Field>> m_fields;
     int m_row = 0;
     // The statement's own row (the last fetched) and the values made of it so far.

@@ -5,6 +5,7 @@
 #include "format/DayCount.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <memory>
@@ -47,6 +48,7 @@ private slots:
     void fieldDisplayText();
     void dayCountsBeforeDayZero();
     void changingSqlCloses();
+    void reopeningRunsThePreparedStatementAgain();
     void beforeAndAfterOpenOrder();
     void serverErrorTextUnchanged();
 
@@ -465,6 +467,39 @@ void TestQuery::changingSqlCloses()
     query.clearSql();
     QVERIFY(!query.isActive());
     QCOMPARE(closed.size(), 3);
+}
+
+void TestQuery::reopeningRunsThePreparedStatementAgain()
+{
+    m_db->createNumbers(10);
+    Query query;
+    query.setSql(QStringList{"SELECT NAME FROM VELDA.NUMS WHERE ID = :ID"});
+    auto nameFor = [&query](const QVariant &id) {
+        query.close();
+        query.paramByName("ID").setValue(id);
+        query.open();
+        return query.isEmpty() ? QString() : query.field(0).asString();
+    };
+    QCOMPARE(nameFor(3), QStringLiteral("row 3"));
+    QCOMPARE(nameFor(7), QStringLiteral("row 7"));
+    // A failure of the statement run again is the statement's own, and the next run is sound.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, nameFor(QStringLiteral("x")));
+    QVERIFY(!query.isActive());
+    QCOMPARE(nameFor(5), QStringLiteral("row 5"));
+
+    // The table changed under the kept statement: the next run sees the new columns.
+    query.close();
+    m_db->exec("DROP TABLE VELDA.NUMS");
+    m_db->exec("CREATE TABLE VELDA.NUMS (ID NUMBER, NAME VARCHAR2(40), EXTRA NUMBER)");
+    m_db->exec("INSERT INTO VELDA.NUMS VALUES (5, 'five', 1)");
+    QCOMPARE(nameFor(5), QStringLiteral("five"));
+
+    // The connection goes and another comes: the kept statement goes with the first, quietly.
+    query.close();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    m_alias->close();
+    m_alias->adopt(m_db->handle);
+    QCOMPARE(nameFor(5), QStringLiteral("five"));
 }
 
 void TestQuery::beforeAndAfterOpenOrder()
