@@ -233,15 +233,15 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     } else {
         flags |= SQLITE_OPEN_CREATE;
     }
-    sqlite3 *db = nullptr;
-    // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
-    // lock the connection's mutex around every call.
     QByteArray openName = fileName;
     if (immutable) {
         openName = "file:" + QFile::encodeName(QFileInfo(mainFile).absoluteFilePath()).toPercentEncoding("/") +
                    "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
+    sqlite3 *db = nullptr;
+    // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
+    // lock the connection's mutex around every call.
     const int rc =
         sqlite3_open_v2(openName.constData(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
