@@ -122,6 +122,30 @@ void scanRaw(sqlite3 *db)
     sqlite3_finalize(statement);
 }
 
+// Raw sqlite3 making the same Qt values the caller gets (a text, a number, a naive date-time): what
+// any Qt program reading these rows pays at the least.
+void scanRawValues(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(sqlite3_prepare_v2(db, rawScanSql, -1, &statement, nullptr), db, "prepare");
+    auto digits = [](const unsigned char *p, int n) {
+        int v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v * 10 + (p[i] - '0');
+        return v;
+    };
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QVariant name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)),
+                                                sqlite3_column_bytes(statement, 1));
+        const QVariant amount = sqlite3_column_double(statement, 2);
+        const unsigned char *w = sqlite3_column_text(statement, 3);
+        const QVariant when = QDateTime(QDate(digits(w, 4), digits(w + 5, 2), digits(w + 8, 2)),
+                                        QTime(digits(w + 11, 2), digits(w + 14, 2), digits(w + 17, 2)), Qt::UTC);
+        sink += name.toString().size() + amount.toDouble() + when.toDateTime().date().day();
+    }
+    sqlite3_finalize(statement);
+}
+
 void touch(const QVariant &name, const QVariant &amount, const QVariant &when)
 {
     sink += name.toString().size() + amount.toDouble() + when.toDateTime().date().day();
@@ -268,15 +292,17 @@ int main(int argc, char **argv)
         const std::vector<double> scanTimes = medianMicros(
             scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan, false); },
                               [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); },
-                              [&] { scanQuery(scan, true); }});
+                              [&] { scanQuery(scan, true); }, [&] { scanRawValues(raw); }});
         const double rawScan = scanTimes[0];
         std::printf("full forward scan of %d rows reading a text, a number and a date (median of %d runs)\n",
                     totalRows, scanRepetitions);
         std::printf("  raw sqlite3 (serialized)   %9.1f ms\n", rawScan / 1000);
         std::printf("  raw sqlite3 (no mutex)     %9.1f ms  ratio %.2fx\n", scanTimes[1] / 1000,
                     scanTimes[1] / rawScan);
-        std::printf("  db::Query, forward once    %9.1f ms  ratio %.2fx\n", scanTimes[2] / 1000,
-                    scanTimes[2] / rawScan);
+        std::printf("  raw sqlite3 + Qt values    %9.1f ms  ratio %.2fx (the same values made by hand)\n",
+                    scanTimes[6] / 1000, scanTimes[6] / rawScan);
+        std::printf("  db::Query, forward once    %9.1f ms  ratio %.2fx (%.2fx the hand-made values)\n",
+                    scanTimes[2] / 1000, scanTimes[2] / rawScan, scanTimes[2] / scanTimes[6]);
         std::printf("  QSqlQuery, forward-only    %9.1f ms  ratio %.2fx\n", scanTimes[3] / 1000,
                     scanTimes[3] / rawScan);
         std::printf("  engine QueryPipeline       %9.1f ms  ratio %.2fx\n", scanTimes[4] / 1000,

@@ -305,7 +305,7 @@ bool Query::advance()
         // Every value of the row is made before the statement moves on when the row may be visited
         // again, or stays current should this be the end (next on the last row stays there).
         const bool keep = leaving >= m_keepFrom;
-        if (keep || leaving == m_row || m_readingToEnd) {
+        if (keep || (leaving == m_row && !m_uniDirectional) || m_readingToEnd) {
             for (int c = 0; c < int(m_held.size()); ++c)
                 heldValue(c);
             if (keep)
@@ -389,9 +389,15 @@ QVariant Query::valueAt(int row, int column) const
 {
     if (!isActive() || row < 0 || row >= m_rowsFetched || column < 0 || column >= fieldCount())
         return QVariant();
-    // The statement's own row is read straight from the statement, each value made once.
-    if (row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete))
+    // The statement's own row is read straight from the statement, each value made once; a
+    // unidirectional query does not even hold on to them.
+    if (row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete)) {
+        if (m_uniDirectional && m_onStatementRow && !m_heldMade[size_t(column)]) {
+            QVariant value = m_result->value(column);
+            return value.isNull() ? QVariant() : value;
+        }
         return heldValue(column);
+    }
     requireKept(row);
     return m_cache.value(row, column);
 }

@@ -84,7 +84,9 @@ public:
     void releaseRowsBefore(int row);
     /// The first row the query can still go back to.
     int firstKeptRow() const { return m_keepFrom; }
-    /// A unidirectional query keeps no row once it has moved past it (only forward: next, last).
+    /// A unidirectional query keeps no row once it has moved past it (only forward: next, last), and
+    /// holds no value of the row it is on: read past the last row (eof), its values are gone, except
+    /// after last().
     void setUniDirectional(bool on) { m_uniDirectional = on; }
     bool isUniDirectional() const { return m_uniDirectional; }
     bool eof() const { return m_eof; }

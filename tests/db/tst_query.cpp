@@ -321,9 +321,13 @@ void TestQuery::forwardOnce()
     for (; !query.eof(); query.next())
         sum += query.fieldByName("ID").asInteger();
     QCOMPARE(sum, 25 * 26 / 2);
-    // The last row stays readable at eof, even when nothing is kept.
+    // The last row stays readable at eof when only rows behind were released; a unidirectional
+    // query holds nothing past it, and says so.
     QCOMPARE(query.recNo(), 25);
-    QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("row 25"));
+    if (uniDirectional)
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.fieldByName("NAME").asString());
+    else
+        QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("row 25"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.first());
     if (uniDirectional) {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, query.prior());
