@@ -164,6 +164,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
 {
+    // The base classes delete the grid and the model after this part of the window is gone: their
+    // signals must not reach this window's handlers then.
+    cxGrid1DBTableView1->horizontalHeader()->disconnect(this);
+    cxGrid1DBTableView1->horizontalScrollBar()->disconnect(this);
+    m_modelo->disconnect(this);
     liberarDados();
 }
 
