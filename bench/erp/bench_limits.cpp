@@ -7,7 +7,8 @@
 //                               writer processes run cross-schema blocks that add 1 to a counter in
 //                               VELDA_VEN and in VELDA_FIS while reader processes read both counters:
 //                               every read must see them equal, and at the end both equal
-//                               writers x blocks (default 4 writers, 2 readers, 1,000 blocks each)
+//                               writers x blocks (default 4 writers, 2 readers, 1,000 blocks each;
+//                               a reader reads 1,000 times at least, and on until every block shows)
 // Without an argument, both.
 #include "../BenchSupport.h"
 
@@ -191,7 +192,7 @@ int runWriter(const QString &path, int blocks)
 
 // Prints "reads half-applied distinct-states lowest highest ms": the states show that reading overlapped
 // writing.
-int runReader(const QString &path, int reads)
+int runReader(const QString &path, int reads, qint64 total)
 {
     QSqlDatabase db = logOn(path, QStringLiteral("reader"));
     QSqlQuery q(db);
@@ -203,7 +204,9 @@ int runReader(const QString &path, int reads)
     timer.start();
     int halfApplied = 0;
     QSet<qint64> states;
-    for (int i = 0; i < reads; ++i) {
+    // At least the reads asked for, and on until every block is seen: reading spans all the writing.
+    int done = 0;
+    for (qint64 last = -1; done < reads || (last < total && timer.elapsed() < 600000); ++done) {
         if (!q.exec() || !q.next())
             fail(QStringLiteral("reader: ") + q.lastError().databaseText());
         const qint64 sales = q.value(0).toLongLong(), tax = q.value(1).toLongLong();
@@ -213,10 +216,11 @@ int runReader(const QString &path, int reads)
         } else {
             states.insert(sales);
         }
+        last = sales;
         q.finish();
     }
     const QList<qint64> seen = states.values();
-    std::printf("%d %d %lld %lld %lld %.0f\n", reads, halfApplied, (long long)seen.size(),
+    std::printf("%d %d %lld %lld %lld %.0f\n", done, halfApplied, (long long)seen.size(),
                 seen.isEmpty() ? 0LL : (long long)*std::min_element(seen.begin(), seen.end()),
                 seen.isEmpty() ? 0LL : (long long)*std::max_element(seen.begin(), seen.end()),
                 timer.nsecsElapsed() / 1e6);
@@ -241,19 +245,19 @@ void benchWorkstations(const QString &path, int writers, int readers, int blocks
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 
     std::vector<std::unique_ptr<QProcess>> processes;
-    auto start = [&](const char *role, int count) {
+    auto start = [&](const char *role, int count, qint64 total) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(role), path, QString::number(count)});
+                 {QString::fromLatin1(role), path, QString::number(count), QString::number(total)});
         if (!p->waitForReadyRead(60000) || !p->readLine().startsWith("ready"))
             fail(QStringLiteral("a workstation did not start"));
         processes.push_back(std::move(p));
     };
     for (int w = 0; w < writers; ++w)
-        start("writer", blocks);
+        start("writer", blocks, 0);
     for (int r = 0; r < readers; ++r)
-        start("reader", blocks);
+        start("reader", blocks, qint64(writers) * blocks);
     QElapsedTimer timer;
     timer.start();
     for (auto &p : processes) {
@@ -309,7 +313,7 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("writer"))
         return runWriter(args.value(2), args.value(3).toInt());
     if (mode == QLatin1String("reader"))
-        return runReader(args.value(2), args.value(3).toInt());
+        return runReader(args.value(2), args.value(3).toInt(), args.value(4).toLongLong());
 
     QTemporaryDir dir;
     const QString path = createDatabase(dir);
