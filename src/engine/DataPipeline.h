@@ -35,6 +35,13 @@ public:
     /// Where the current row is, to come back to it (pagination looks ahead and replays pages).
     virtual Bookmark bookmark() const = 0;
     virtual void gotoBookmark(Bookmark bookmark) = 0;
+    /// Rows before `bookmark` will never be visited again in this pass (pagination tells as it moves on),
+    /// so the pipeline may drop them; memory then stays flat however many rows a report prints. A later
+    /// first() starts a new pass. Does nothing by default.
+    virtual void releaseBefore(Bookmark) {}
+    /// The pass is over: a pipeline that dropped rows makes them readable again, from the first row, for
+    /// whoever reads its rows next (a grid, an export).
+    virtual void passEnded() {}
 
     /// Changes whenever the pipeline is reopened, so cached field indices are looked up again.
     virtual int structureVersion() const { return 0; }

@@ -52,6 +52,7 @@ int Paginator::paginate(const QDateTime &printedAt, const std::function<void(int
             break;
     }
     m_queue.clear();
+    m_pipeline->passEnded();
     return pageCount();
 }
 
@@ -451,6 +452,10 @@ bool Paginator::buildPage(Page &page, int index)
         if (out.printed)
             place(page, out, 0, out.mmHeight, bodyBottom);
     }
+    // The next page starts at the first band still queued (or the next to come): no band goes back
+    // to an earlier row, so the pipeline may drop them.
+    if (more && !m_pipeline->isEmpty())
+        m_pipeline->releaseBefore(m_queue.empty() ? m_pipeline->bookmark() : m_queue.front().state.bookmark);
     return more;
 }
 

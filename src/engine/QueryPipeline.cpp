@@ -27,8 +27,18 @@ QStringList QueryPipeline::fieldNames() const
 
 void QueryPipeline::first()
 {
-    if (m_query.isActive())
-        m_query.first();
+    if (!m_query.isActive())
+        return;
+    passEnded(); // a new pass over rows an earlier one released
+    m_query.first();
+}
+
+void QueryPipeline::passEnded()
+{
+    if (m_query.isActive() && m_query.firstKeptRow() > 0) {
+        m_query.close();
+        m_query.open();
+    }
 }
 
 void QueryPipeline::next()
@@ -59,6 +69,14 @@ DataPipeline::Bookmark QueryPipeline::bookmark() const
 {
     const int row = qMax(0, m_query.currentRow());
     return m_query.eof() ? -(Bookmark(row) + 2) : Bookmark(row);
+}
+
+void QueryPipeline::releaseBefore(Bookmark bookmark)
+{
+    if (!m_query.isActive() || m_query.isEmpty())
+        return;
+    const qint64 row = bookmark < 0 ? -bookmark - 2 : bookmark;
+    m_query.releaseRowsBefore(int(qMin<qint64>(row, m_query.currentRow())));
 }
 
 void QueryPipeline::gotoBookmark(Bookmark bookmark)

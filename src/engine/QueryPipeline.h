@@ -33,6 +33,10 @@ public:
     QVariant value(int fieldIndex) const override;
     Bookmark bookmark() const override;
     void gotoBookmark(Bookmark bookmark) override;
+    /// Lets the query drop the rows before the bookmark's; first() after that runs the statement again.
+    void releaseBefore(Bookmark bookmark) override;
+    /// After a pass that released rows, the statement runs again: the query is on its first row.
+    void passEnded() override;
     int structureVersion() const override { return m_version; }
 
 private:

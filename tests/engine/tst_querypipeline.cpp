@@ -123,6 +123,39 @@ private slots:
         QCOMPARE(int(pdf.find(QStringLiteral("40,500")).size()), 2); // the box and its product's sum
     }
 
+    // A long report lets its query drop the rows of finished pages (memory stays flat), prints every row
+    // all the same, and leaves the query readable from its first row again.
+    void longReportReleasesFinishedRows()
+    {
+        exec(QStringLiteral("CREATE TABLE VELDA.LONGA (GRUPO VARCHAR2(10), CODIGO NUMBER, NOME VARCHAR2(40), "
+                            "VALOR NUMBER, PESO NUMBER)"));
+        for (int i = 1; i <= 300; ++i)
+            exec(QStringLiteral("INSERT INTO VELDA.LONGA VALUES ('%1', %2, 'Linha%2', 1, %2)")
+                     .arg(i <= 170 ? QStringLiteral("A") : QStringLiteral("B"))
+                     .arg(i));
+        db::Query query;
+        query.setSql(QStringLiteral("select GRUPO, CODIGO, NOME, VALOR, PESO from VELDA.LONGA order by CODIGO"));
+        query.open();
+        QueryPipeline pipeline(query);
+        Report report(fixture(QStringLiteral("grouped.json")));
+        report.setPipeline(QStringLiteral("rows"), &pipeline);
+        int keptFromOnLastPage = 0;
+        report.band(QStringLiteral("bandFooter")).beforePrint = [&] { keptFromOnLastPage = query.firstKeptRow(); };
+        QTemporaryDir dir;
+        const PdfText pdf = renderToPdf(report, dir);
+        QVERIFY(pdf.pagesMm.size() > 5);
+        QVERIFY2(keptFromOnLastPage > 200, qPrintable(QString::number(keptFromOnLastPage)));
+        for (int i : {1, 2, 55, 56, 170, 171, 299, 300})
+            QCOMPARE(int(pdf.find(QStringLiteral("Linha%1").arg(i)).size()), 1);
+        QCOMPARE(int(pdf.find(QStringLiteral("300,00")).size()), 1); // the grand total of VALOR
+        // the rows are there again for whoever reads the query next
+        QCOMPARE(query.firstKeptRow(), 0);
+        int rows = 0;
+        for (query.first(); !query.eof(); query.next())
+            ++rows;
+        QCOMPARE(rows, 300);
+    }
+
 private:
     void exec(const QString &sql)
     {
