@@ -1,8 +1,8 @@
 #include "engine/PageSpool.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QDataStream>
+
+#include <cstring>
 
 #include <stdexcept>
 
@@ -12,23 +12,82 @@ namespace {
 
 enum ItemType : quint8 { Text, Line, Rect, Image };
 
-void writeRect(QDataStream &out, const QRectF &r)
+// Pages are spooled as plain bytes in the machine's own order (the file never leaves this process):
+// fixed-size fields copied as they are, texts as their UTF-16 code units after a length.
+class Writer
 {
-    out << r.x() << r.y() << r.width() << r.height();
-}
+public:
+    explicit Writer(QByteArray &bytes) : m_bytes(bytes) {}
+    template<typename T>
+    Writer &operator<<(const T &value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        return *this;
+    }
+    Writer &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
+    Writer &operator<<(const QPointF &p) { return *this << p.x() << p.y(); }
+    Writer &operator<<(const QString &text)
+    {
+        *this << qint32(text.size());
+        m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        return *this;
+    }
 
-QRectF readRect(QDataStream &in)
+private:
+    QByteArray &m_bytes;
+};
+
+class Reader
 {
-    double x, y, w, h;
-    in >> x >> y >> w >> h;
-    return {x, y, w, h};
-}
+public:
+    explicit Reader(const QByteArray &bytes) : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    template<typename T>
+    T get()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T value{};
+        need(sizeof value);
+        std::memcpy(&value, m_at, sizeof value);
+        m_at += sizeof value;
+        return value;
+    }
+    QRectF rect()
+    {
+        const double x = get<double>(), y = get<double>(), w = get<double>(), h = get<double>();
+        return {x, y, w, h};
+    }
+    QPointF point()
+    {
+        const double x = get<double>(), y = get<double>();
+        return {x, y};
+    }
+    QString text()
+    {
+        const qint32 size = get<qint32>();
+        need(size_t(size) * sizeof(QChar));
+        QString text(reinterpret_cast<const QChar *>(m_at), size);
+        m_at += size_t(size) * sizeof(QChar);
+        return text;
+    }
+
+private:
+    void need(size_t bytes);
+    const char *m_at;
+    const char *m_end;
+};
 
 [[noreturn]] void spoolFailed()
 {
     throw std::runtime_error(
         QCoreApplication::translate("engine::Report", "Não foi possível gravar as páginas do relatório")
             .toStdString());
+}
+
+void Reader::need(size_t bytes)
+{
+    if (size_t(m_end - m_at) < bytes)
+        spoolFailed();
 }
 
 } // namespace
@@ -68,37 +127,29 @@ void PageSpool::append(const Page &page)
         if (!m_file->open())
             spoolFailed();
     }
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out << quint32(page.items.size());
-        for (const PageItem &item : page.items) {
-            if (const TextRun *run = std::get_if<TextRun>(&item)) {
-                out << quint8(Text) << run->mmOrigin.x() << run->mmOrigin.y() << run->mmWidth << run->mmAscent
-                    << run->mmDescent << run->text << qint32(fontIndex(run->font)) << quint32(run->color);
-                writeRect(out, run->mmClip);
-            } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
-                out << quint8(Line) << line->mmFrom.x() << line->mmFrom.y() << line->mmTo.x()
-                    << line->mmTo.y() << line->ptWeight << quint32(line->color);
-            } else if (const RectItem *rect = std::get_if<RectItem>(&item)) {
-                out << quint8(Rect);
-                writeRect(out, rect->mm);
-                out << rect->filled << quint32(rect->fill) << rect->ptOutline << quint32(rect->outline);
-            } else if (const ImageItem *image = std::get_if<ImageItem>(&item)) {
-                out << quint8(Image);
-                writeRect(out, image->mm);
-                writeRect(out, image->mmClip);
-                out << qint32(imageIndex(image->image));
-            }
+    m_buffer.resize(0); // keeps its capacity
+    Writer out(m_buffer);
+    out << quint32(page.items.size());
+    for (const PageItem &item : page.items) {
+        if (const TextRun *run = std::get_if<TextRun>(&item)) {
+            out << quint8(Text) << run->mmOrigin << run->mmWidth << run->mmAscent << run->mmDescent
+                << qint32(fontIndex(run->font)) << quint32(run->color) << run->mmClip << run->text;
+        } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
+            out << quint8(Line) << line->mmFrom << line->mmTo << line->ptWeight << quint32(line->color);
+        } else if (const RectItem *rect = std::get_if<RectItem>(&item)) {
+            out << quint8(Rect) << rect->mm << quint8(rect->filled) << quint32(rect->fill) << rect->ptOutline
+                << quint32(rect->outline);
+        } else if (const ImageItem *image = std::get_if<ImageItem>(&item)) {
+            out << quint8(Image) << image->mm << image->mmClip << qint32(imageIndex(image->image));
         }
     }
     Record record;
     record.offset = m_pages.empty() ? 0 : m_pages.back().offset + m_pages.back().size;
-    record.size = bytes.size();
+    record.size = m_buffer.size();
     record.mmSize = page.mmSize;
-    if (!m_file->seek(record.offset) || m_file->write(bytes) != bytes.size())
+    if (m_file->pos() != record.offset && !m_file->seek(record.offset))
+        spoolFailed();
+    if (m_file->write(m_buffer) != m_buffer.size())
         spoolFailed();
     m_pages.push_back(record);
 }
@@ -111,64 +162,67 @@ std::unique_ptr<Page> PageSpool::read(int index)
     m_file->flush();
     if (!m_file->seek(record.offset))
         spoolFailed();
-    const QByteArray bytes = m_file->read(record.size);
-    if (bytes.size() != record.size)
+    m_buffer.resize(record.size);
+    if (m_file->read(m_buffer.data(), record.size) != record.size)
         spoolFailed();
-    QDataStream in(bytes);
+    // Writing continues at the end (a page read while the pass still runs).
+    m_file->seek(m_pages.back().offset + m_pages.back().size);
+    Reader in(m_buffer);
     auto page = std::make_unique<Page>();
     page->index = index;
     page->mmSize = record.mmSize;
-    quint32 items = 0;
-    in >> items;
+    const quint32 items = in.get<quint32>();
     page->items.reserve(items);
     for (quint32 i = 0; i < items; ++i) {
-        quint8 type = 0;
-        in >> type;
-        switch (type) {
+        switch (in.get<quint8>()) {
         case Text: {
             TextRun run;
-            double x, y;
-            qint32 font;
-            quint32 color;
-            in >> x >> y >> run.mmWidth >> run.mmAscent >> run.mmDescent >> run.text >> font >> color;
-            run.mmOrigin = QPointF(x, y);
+            run.mmOrigin = in.point();
+            run.mmWidth = in.get<double>();
+            run.mmAscent = in.get<double>();
+            run.mmDescent = in.get<double>();
+            const qint32 font = in.get<qint32>();
+            if (font < 0 || size_t(font) >= m_fonts.size())
+                spoolFailed();
             run.font = m_fonts[size_t(font)];
-            run.color = color;
-            run.mmClip = readRect(in);
+            run.color = in.get<quint32>();
+            run.mmClip = in.rect();
+            run.text = in.text();
             page->items.emplace_back(std::move(run));
             break;
         }
         case Line: {
             LineItem line;
-            double x1, y1, x2, y2;
-            quint32 color;
-            in >> x1 >> y1 >> x2 >> y2 >> line.ptWeight >> color;
-            line.mmFrom = QPointF(x1, y1);
-            line.mmTo = QPointF(x2, y2);
-            line.color = color;
+            line.mmFrom = in.point();
+            line.mmTo = in.point();
+            line.ptWeight = in.get<double>();
+            line.color = in.get<quint32>();
             page->items.emplace_back(line);
             break;
         }
         case Rect: {
             RectItem rect;
-            rect.mm = readRect(in);
-            quint32 fill, outline;
-            in >> rect.filled >> fill >> rect.ptOutline >> outline;
-            rect.fill = fill;
-            rect.outline = outline;
+            rect.mm = in.rect();
+            rect.filled = in.get<quint8>() != 0;
+            rect.fill = in.get<quint32>();
+            rect.ptOutline = in.get<double>();
+            rect.outline = in.get<quint32>();
             page->items.emplace_back(rect);
             break;
         }
         case Image: {
             ImageItem image;
-            image.mm = readRect(in);
-            image.mmClip = readRect(in);
-            qint32 n;
-            in >> n;
+            image.mm = in.rect();
+            image.mmClip = in.rect();
+            const qint32 n = in.get<qint32>();
+            if (n < 0 || size_t(n) >= m_images.size())
+                spoolFailed();
             image.image = m_images[size_t(n)];
             page->items.emplace_back(std::move(image));
             break;
         }
+        default:
+            spoolFailed();
         }
     }
     return page;

@@ -37,6 +37,7 @@ private:
     int imageIndex(const QImage &image);
 
     std::unique_ptr<QTemporaryFile> m_file;
+    QByteArray m_buffer; // one page's bytes, reused
     std::vector<Record> m_pages;
     std::vector<FontSpec> m_fonts;
     std::vector<QImage> m_images;
