@@ -345,7 +345,7 @@ bool Query::readTo(int row)
             throw DatabaseError(m_fetchError);
         }
     }
-    if (m_rowsFetched != before && watched(&Query::rowsFetched))
+    if (m_rowsFetched != before && watchedRows())
         emit rowsFetched(m_rowsFetched);
     return row < m_rowsFetched;
 }
@@ -370,9 +370,16 @@ void Query::releaseRowsBefore(int row)
 }
 
 // Reading a row forward costs less than telling nobody about it: signals go out only when watched.
-bool Query::watched(void (Query::*signal)(int)) const
+bool Query::watchedRows() const
 {
-    return isSignalConnected(QMetaMethod::fromSignal(signal));
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Query::rowsFetched);
+    return isSignalConnected(signal);
+}
+
+bool Query::watchedCurrent() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Query::currentRowChanged);
+    return isSignalConnected(signal);
 }
 
 int Query::fetchMore(int count)
@@ -407,7 +414,7 @@ void Query::setCurrent(int row)
     if (row == m_row)
         return;
     m_row = row;
-    if (watched(&Query::currentRowChanged))
+    if (watchedCurrent())
         emit currentRowChanged(row);
 }
 

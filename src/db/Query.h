@@ -142,7 +142,8 @@ private:
     bool advance();
     const QVariant &heldValue(int column) const;
     void requireKept(int row) const;
-    bool watched(void (Query::*signal)(int)) const;
+    bool watchedRows() const;
+    bool watchedCurrent() const;
     void setCurrent(int row);
     QString where() const;
     /// Navigation needs an open dataset.
