@@ -117,8 +117,31 @@ StatementWriter::StatementWriter(const QList<Token> &tokens, const QString &sour
             m_match[i] = open;
         }
     }
-    if (!stack.isEmpty())
+    if (!stack.isEmpty()) {
         fail(907, QStringLiteral("missing right parenthesis"));
+        return;
+    }
+    // The END of every CASE, found once: scanning for it at each level of nesting costs the square of
+    // the statement's length. From the last CASE back, a nested CASE's span is already known and is
+    // jumped over, as parentheses are.
+    m_caseEnd.fill(-1, m_t.size());
+    for (int i = int(m_t.size()) - 1; i >= 0; --i) {
+        if (!word(i, "CASE"))
+            continue;
+        for (int k = skip(i); k < m_t.size();) {
+            if (word(k, "END")) {
+                m_caseEnd[i] = k;
+                break;
+            }
+            if (word(k, "CASE")) {
+                if (m_caseEnd[k] < 0)
+                    break; // an inner CASE without END: this one has none either
+                k = m_caseEnd[k] + 1;
+            } else {
+                k = skip(k);
+            }
+        }
+    }
 }
 
 void StatementWriter::translateAll(Translation &result)

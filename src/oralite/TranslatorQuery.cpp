@@ -274,16 +274,8 @@ int StatementWriter::parsePrimary(int i, int e) const
             return m_match[i] + 1;
         return -1;
     case Token::Type::Word:
-        if (word(i, "CASE")) {
-            int nest = 0;
-            for (int k = i; k < e; k = skip(k)) {
-                if (word(k, "CASE"))
-                    ++nest;
-                else if (word(k, "END") && --nest == 0)
-                    return k + 1;
-            }
-            return -1;
-        }
+        if (word(i, "CASE"))
+            return m_caseEnd[i] >= 0 && m_caseEnd[i] < e ? m_caseEnd[i] + 1 : -1;
         if ((word(i, "DATE") || word(i, "TIMESTAMP")) && i + 1 < e && m_t[i + 1].type == Token::Type::String)
             return i + 2;
         if (word(i, "TABLE") && op(i + 1, "(") && m_match[i + 1] < e)
