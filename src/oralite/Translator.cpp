@@ -124,6 +124,13 @@ StatementWriter::StatementWriter(const QList<Token> &tokens, const QString &sour
     // The END of every CASE, found once: scanning for it at each level of nesting costs the square of
     // the statement's length. From the last CASE back, a nested CASE's span is already known and is
     // jumped over, as parentheses are.
+    // Whether each '(' opens a subquery, from the innermost out: "((((...SELECT" is one answer each.
+    m_subquery.fill(false, m_t.size());
+    for (int i = int(m_t.size()) - 1; i >= 0; --i) {
+        if (op(i, "("))
+            m_subquery[i] = word(i + 1, "SELECT") || word(i + 1, "WITH") ||
+                            (op(i + 1, "(") && m_match[i + 1] + 1 == m_match[i] && m_subquery[i + 1]);
+    }
     m_caseEnd.fill(-1, m_t.size());
     for (int i = int(m_t.size()) - 1; i >= 0; --i) {
         if (!word(i, "CASE"))

@@ -106,8 +106,9 @@ private:
     const QList<Token> &m_t;
     const QString &m_source;
     const RoutineCatalog &m_catalog;
-    QVector<int> m_match;   // index of the matching parenthesis, or -1
-    QVector<int> m_caseEnd; // of a CASE, index of its END, or -1
+    QVector<int> m_match;     // index of the matching parenthesis, or -1
+    QVector<int> m_caseEnd;   // of a CASE, index of its END, or -1
+    QVector<bool> m_subquery; // of a '(', whether a subquery opens there (also through "((")
     std::optional<OraError> m_error;
     bool m_dropMarks = false;
     int m_depth = 0;

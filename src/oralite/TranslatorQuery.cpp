@@ -119,16 +119,9 @@ bool StatementWriter::isKeyword(int i) const
 
 bool StatementWriter::isSubquery(int open) const
 {
-    // A loop, not recursion: "((((...SELECT" may nest deeper than any stack allows.
-    while (op(open, "(")) {
-        const int first = open + 1;
-        if (word(first, "SELECT") || word(first, "WITH"))
-            return true;
-        if (!(op(first, "(") && m_match[first] + 1 == m_match[open]))
-            return false;
-        open = first;
-    }
-    return false;
+    // Found for every parenthesis at once, without recursion: "((((...SELECT" may nest deeper than
+    // any stack allows, and asking at each level would cost the square of the depth.
+    return open >= 0 && open < m_subquery.size() && m_subquery[open];
 }
 
 bool StatementWriter::isComparison(int i) const
