@@ -40,12 +40,13 @@ void paintRange(Document &document, QPagedPaintDevice &device, QPainter &painter
 {
     const double pxPerMm = painter.device()->logicalDpiX() / 25.4;
     const QString printing = QCoreApplication::translate("engine::Report", "Imprimindo página %1 de %2");
+    ShapedTextCache shaped; // pages repeat most of their texts
     for (int i = from; i <= to; ++i) {
         if (i > from)
             device.newPage();
         const std::shared_ptr<const Page> page = streamedPage(document, i);
         if (page)
-            paintPage(painter, *page, pxPerMm);
+            paintPage(painter, *page, pxPerMm, &shaped);
         emit document.statusChanged(printing.arg(i + 1).arg(document.pageCount()));
     }
     emit document.statusChanged(QString());

@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace engine {
 
@@ -32,7 +35,40 @@ QFont deviceFont(const FontSpec &fontSpec, double pxPerMm, double deviceDpiY)
     return font;
 }
 
-void paintPage(QPainter &painter, const Page &page, double pxPerMm)
+const QList<QGlyphRun> &ShapedTextCache::glyphs(const FontSpec &fontSpec, const QFont &font,
+                                                const QString &text, QPaintDevice *device)
+{
+    auto spec = std::find(m_fonts.begin(), m_fonts.end(), fontSpec);
+    if (spec == m_fonts.end())
+        spec = m_fonts.insert(m_fonts.end(), fontSpec);
+    Key key{int(spec - m_fonts.begin()), text};
+    auto it = m_runs.constFind(key);
+    if (it != m_runs.cend())
+        return *it;
+    if (m_runs.size() >= m_capacity)
+        m_runs.clear();
+    // The text shaped as drawText shapes it (one line, no wrapping), moved so the baseline's left end is
+    // the origin.
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const QPointF toBaseline(-line.x(), -line.ascent() - line.y());
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &p : positions)
+            p += toBaseline;
+        run.setPositions(positions);
+    }
+    return *m_runs.insert(std::move(key), std::move(runs));
+}
+
+void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCache *shaped)
 {
     painter.save();
     const double dpiY = painter.device() ? painter.device()->logicalDpiY() : 96.0;
@@ -41,6 +77,7 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm)
     // A page uses a handful of fonts; a linear cache beats hashing here.
     std::vector<std::pair<FontSpec, QFont>> fonts;
     const FontSpec *currentFont = nullptr;
+    size_t currentFontKey = 0;
     QRgb currentPen = 0;
     bool penIsText = false;
 
@@ -61,6 +98,7 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm)
                 }
                 painter.setFont(it->second);
                 currentFont = &it->first;
+                currentFontKey = size_t(it - fonts.begin());
             }
             if (!penIsText || currentPen != run->color) {
                 painter.setPen(QColor::fromRgba(run->color));
@@ -68,13 +106,22 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm)
                 penIsText = true;
             }
             const QPointF at(run->mmOrigin.x() * pxPerMm, run->mmOrigin.y() * pxPerMm);
+            auto draw = [&] {
+                if (!shaped) {
+                    painter.drawText(at, run->text);
+                    return;
+                }
+                const auto &[spec, font] = fonts[currentFontKey];
+                for (const QGlyphRun &glyphs : shaped->glyphs(spec, font, run->text, painter.device()))
+                    painter.drawGlyphRun(at, glyphs);
+            };
             if (run->mmClip.isValid()) {
                 painter.save();
                 painter.setClipRect(scaled(run->mmClip), Qt::IntersectClip);
-                painter.drawText(at, run->text);
+                draw();
                 painter.restore();
             } else {
-                painter.drawText(at, run->text);
+                draw();
             }
         } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
             QPen pen(QColor::fromRgba(line->color), line->ptWeight * ptToMm * pxPerMm);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 
 #include <stdexcept>
@@ -18,11 +19,11 @@ class Writer
 {
 public:
     explicit Writer(QByteArray &bytes) : m_bytes(bytes) {}
-    template<typename T>
-    Writer &operator<<(const T &value)
+    ~Writer() { m_bytes.resize(m_size); }
+    template <typename T> Writer &operator<<(const T &value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        put(&value, sizeof value);
         return *this;
     }
     Writer &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
@@ -30,20 +31,32 @@ public:
     Writer &operator<<(const QString &text)
     {
         *this << qint32(text.size());
-        m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        put(text.constData(), size_t(text.size()) * sizeof(QChar));
         return *this;
     }
 
 private:
+    // Many small fields: copied into room made ahead, the array's size set once at the end.
+    void put(const void *data, size_t bytes)
+    {
+        if (m_size + qsizetype(bytes) > m_bytes.size())
+            m_bytes.resize(std::max<qsizetype>(m_bytes.size() * 2, m_size + qsizetype(bytes) + 4096));
+        std::memcpy(m_bytes.data() + m_size, data, bytes);
+        m_size += qsizetype(bytes);
+    }
+
     QByteArray &m_bytes;
+    qsizetype m_size = 0;
 };
 
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
-    template<typename T>
-    T get()
+    explicit Reader(const QByteArray &bytes)
+        : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size())
+    {
+    }
+    template <typename T> T get()
     {
         static_assert(std::is_trivially_copyable_v<T>);
         T value{};
@@ -127,22 +140,23 @@ void PageSpool::append(const Page &page)
         if (!m_file->open())
             spoolFailed();
     }
-    m_buffer.resize(0); // keeps its capacity
-    Writer out(m_buffer);
-    out << quint32(page.items.size());
-    for (const PageItem &item : page.items) {
-        if (const TextRun *run = std::get_if<TextRun>(&item)) {
-            out << quint8(Text) << run->mmOrigin << run->mmWidth << run->mmAscent << run->mmDescent
-                << qint32(fontIndex(run->font)) << quint32(run->color) << run->mmClip << run->text;
-        } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
-            out << quint8(Line) << line->mmFrom << line->mmTo << line->ptWeight << quint32(line->color);
-        } else if (const RectItem *rect = std::get_if<RectItem>(&item)) {
-            out << quint8(Rect) << rect->mm << quint8(rect->filled) << quint32(rect->fill) << rect->ptOutline
-                << quint32(rect->outline);
-        } else if (const ImageItem *image = std::get_if<ImageItem>(&item)) {
-            out << quint8(Image) << image->mm << image->mmClip << qint32(imageIndex(image->image));
+    {
+        Writer out(m_buffer);
+        out << quint32(page.items.size());
+        for (const PageItem &item : page.items) {
+            if (const TextRun *run = std::get_if<TextRun>(&item)) {
+                out << quint8(Text) << run->mmOrigin << run->mmWidth << run->mmAscent << run->mmDescent
+                    << qint32(fontIndex(run->font)) << quint32(run->color) << run->mmClip << run->text;
+            } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
+                out << quint8(Line) << line->mmFrom << line->mmTo << line->ptWeight << quint32(line->color);
+            } else if (const RectItem *rect = std::get_if<RectItem>(&item)) {
+                out << quint8(Rect) << rect->mm << quint8(rect->filled) << quint32(rect->fill)
+                    << rect->ptOutline << quint32(rect->outline);
+            } else if (const ImageItem *image = std::get_if<ImageItem>(&item)) {
+                out << quint8(Image) << image->mm << image->mmClip << qint32(imageIndex(image->image));
+            }
         }
-    }
+    } // the writer sets the buffer's size to what it wrote
     Record record;
     record.offset = m_pages.empty() ? 0 : m_pages.back().offset + m_pages.back().size;
     record.size = m_buffer.size();
