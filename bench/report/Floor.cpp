@@ -83,8 +83,11 @@ public:
         Font &f = font(ptSize, bold, italic);
         // Widths of texts met before come from a hash: most texts of a report repeat.
         auto known = f.widths.constFind(s);
-        if (known == f.widths.cend())
+        if (known == f.widths.cend()) {
+            if (f.widths.size() > 2000) // unique texts (descriptions) must not pile up
+                f.widths.clear();
             known = f.widths.insert(s, f.metrics.horizontalAdvance(s));
+        }
         const double w = *known;
         double x = (m_left + left / 1000.0) * pxPerMm;
         if (align == Right)
