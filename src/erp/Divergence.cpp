@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <cmath>
+#include <memory>
 
 namespace erp {
 
@@ -178,7 +179,227 @@ QList<QVariantList> adjustmentRows(oralite::CallContext &context, const QVariant
     return rows;
 }
 
-QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariantList &args)
+namespace {
+
+struct Receipt
+{
+    qint64 id;
+    QVariant date, invoice, series;
+};
+
+// The rows of the selected receipts, computed one receipt at a time as the statement reads them: a
+// listing of many receipts never holds more than one receipt's rows.
+class DivergenceRows
+{
+public:
+    DivergenceRows(sqlite3 *db, double company, double tarePerBox, int selection, QList<Receipt> selected)
+        : m_company(company), m_tarePerBox(tarePerBox), m_selection(selection), m_selected(std::move(selected)),
+          m_boxes(db, QStringLiteral("SELECT SEQUENCIAL_PRODUTO, COUNT(*), SUM(QUANTIDADE), SUM(PESO) "
+                                  "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ? "
+                                  "GROUP BY SEQUENCIAL_PRODUTO")),
+          m_adjustments(db, QStringLiteral("SELECT I.SEQUENCIAL_PRODUTO, A.TIPO_AJUSTE, SUM(A.PESO_AJUSTE) "
+                                  "FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO A JOIN VELDA_VEN.ITEM_RECEPCAO_PRODUTO I "
+                                  "ON I.ID_ITEM_RECEPCAO_PRODUTO = A.ID_ITEM_RECEPCAO_PRODUTO "
+                                  "WHERE A.ID_RECEPCAO_PRODUTO = ? GROUP BY I.SEQUENCIAL_PRODUTO, A.TIPO_AJUSTE")),
+          m_invoices(db, QStringLiteral("SELECT N.TIPO_NOTA, I.SEQUENCIAL_PRODUTO, SUM(I.QUANTIDADE), SUM(I.PESO) "
+                                  "FROM VELDA_FIS.NOTA_FISCAL_ENTRADA N JOIN VELDA_FIS.ITEM_NOTA_FISCAL_ENTRADA I "
+                                  "ON I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE N.ID_RECEPCAO_PRODUTO = ? "
+                                  "GROUP BY N.TIPO_NOTA, I.SEQUENCIAL_PRODUTO")),
+          m_invoiceCount(db, QStringLiteral("SELECT COUNT(*) FROM VELDA_FIS.NOTA_FISCAL_ENTRADA "
+                                  "WHERE ID_RECEPCAO_PRODUTO = ? AND TIPO_NOTA = 'N'")),
+          m_product(db, QStringLiteral("SELECT CODIGO_PRODUTO, DESCRICAO, TOLERANCIA_PESO, CODIGO_MATERIAL "
+                                  "FROM VELDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = ?"))
+    {
+    }
+
+    bool next(QVariantList &row)
+    {
+        while (m_next >= m_rows.size()) {
+            m_rows.clear();
+            m_next = 0;
+            if (m_receipt >= m_selected.size())
+                return false;
+            addReceipt(m_selected[m_receipt++]);
+        }
+        row = std::move(m_rows[m_next++]);
+        return true;
+    }
+
+private:
+    void addReceipt(const Receipt &r);
+
+    const double m_company;
+    const double m_tarePerBox;
+    const int m_selection;
+    const QList<Receipt> m_selected;
+    qsizetype m_receipt = 0;
+    Statement m_boxes;
+    Statement m_adjustments;
+    Statement m_invoices;
+    Statement m_invoiceCount;
+    Statement m_product;
+    QHash<qint64, ProductInfo> m_products;
+    QList<QVariantList> m_rows; // of the receipt being read
+    qsizetype m_next = 0;
+};
+
+void DivergenceRows::addReceipt(const Receipt &r)
+{
+    Statement &boxes = m_boxes;
+    Statement &adjustments = m_adjustments;
+    Statement &invoices = m_invoices;
+    Statement &invoiceCount = m_invoiceCount;
+    Statement &product = m_product;
+    QHash<qint64, ProductInfo> &products = m_products;
+    QList<QVariantList> &rows = m_rows;
+    const double company = m_company;
+    const double tarePerBox = m_tarePerBox;
+    const int selection = m_selection;
+    QMap<qint64, Line> lines; // ordered by product key
+    boxes.bind(1, r.id);
+    while (boxes.step()) {
+        Line &l = lines[boxes.integer(0)];
+        l.boxes = boxes.number(1);
+        l.qtyReceived = boxes.number(2);
+        l.weightReceived = boxes.number(3);
+    }
+    boxes.reset();
+    adjustments.bind(1, r.id);
+    while (adjustments.step()) {
+        Line &l = lines[adjustments.integer(0)];
+        (adjustments.text(1) == QLatin1String("S") ? l.exitAdjustment : l.entryAdjustment) +=
+            adjustments.number(2);
+    }
+    adjustments.reset();
+    invoices.bind(1, r.id);
+    while (invoices.step()) {
+        const QString kind = invoices.text(0);
+        Line &l = lines[invoices.integer(1)];
+        if (kind == QLatin1String("C")) {
+            l.qtyComplement += invoices.number(2);
+            l.weightComplement += invoices.number(3);
+        } else if (kind == QLatin1String("D")) {
+            l.qtyReturn += invoices.number(2);
+            l.weightReturn += invoices.number(3);
+        } else {
+            l.qtyInvoice += invoices.number(2);
+            l.weightInvoice += invoices.number(3);
+        }
+    }
+    invoices.reset();
+    invoiceCount.bind(1, r.id);
+    const bool hasInvoice = invoiceCount.step() && invoiceCount.integer(0) > 0;
+    invoiceCount.reset();
+    if (lines.isEmpty())
+        return; // materials only: nothing is weighed or invoiced by product
+
+    struct Computed
+    {
+        qint64 product;
+        Line line;
+        double qtyDiff, weightDiff;
+        bool quantity, weight;
+        QString howTo;
+    };
+    QList<Computed> computed;
+    int quantityLines = 0, weightLines = 0;
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        Line &l = it.value();
+        l.entryAdjustment = kg(l.entryAdjustment + l.boxes * tarePerBox);
+        if (!products.contains(it.key())) {
+            product.bind(1, it.key());
+            ProductInfo info;
+            if (product.step())
+                info = {product.text(0), product.text(1), product.value(2), product.value(3)};
+            product.reset();
+            products.insert(it.key(), info);
+        }
+        const ProductInfo &info = products[it.key()];
+        const double qtyExpected = l.qtyInvoice + l.qtyComplement - l.qtyReturn;
+        const double weightExpected = l.weightInvoice + l.weightComplement - l.weightReturn;
+        const double qtyDiff = kg(l.qtyReceived - qtyExpected);
+        const double weightDiff =
+            kg(l.weightReceived - l.entryAdjustment + l.exitAdjustment - weightExpected);
+        const double limit = std::abs(weightExpected) * info.tolerance.toDouble() / 100.0;
+        Computed c{it.key(), l, qtyDiff, weightDiff, qtyDiff != 0, std::abs(weightDiff) > limit + 0.0005,
+                   QString()};
+        QStringList howTo;
+        if (!hasInvoice) {
+            howTo << QStringLiteral("Registrar a nota fiscal de entrada da recepção.");
+        } else if (l.qtyInvoice == 0 && l.weightInvoice == 0) {
+            howTo << QStringLiteral(
+                "Produto recebido sem nota fiscal: solicitar nota fiscal complementar.");
+        } else {
+            if (qtyDiff < 0)
+                howTo << QStringLiteral("Faltam %1 peça(s): emitir nota fiscal de devolução.")
+                             .arg(figure(-qtyDiff, 0));
+            else if (qtyDiff > 0)
+                howTo << QStringLiteral("Sobram %1 peça(s): solicitar nota fiscal complementar.")
+                             .arg(figure(qtyDiff, 0));
+            if (c.weight && weightDiff < 0)
+                howTo << QStringLiteral("Peso %1 kg abaixo da nota além da tolerância: emitir nota "
+                                        "fiscal de devolução.")
+                             .arg(figure(-weightDiff, 3));
+            else if (c.weight)
+                howTo << QStringLiteral("Peso %1 kg acima da nota além da tolerância: solicitar nota "
+                                        "fiscal complementar.")
+                             .arg(figure(weightDiff, 3));
+        }
+        if (!hasInvoice) {
+            c.quantity = c.weight = false;
+        }
+        c.howTo = howTo.isEmpty() ? QStringLiteral("Sem divergência.") : howTo.join(QLatin1Char(' '));
+        quantityLines += c.quantity;
+        weightLines += c.weight;
+        computed.append(c);
+    }
+
+    QStringList kinds;
+    if (!hasInvoice)
+        kinds << QStringLiteral("Nota fiscal de entrada não encontrada");
+    if (quantityLines)
+        kinds << QStringLiteral("Quantidade divergente em %1 produto(s)").arg(quantityLines);
+    if (weightLines)
+        kinds << QStringLiteral("Peso fora da tolerância em %1 produto(s)").arg(weightLines);
+    const QString divergence =
+        kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join(QStringLiteral("; "));
+
+    for (const Computed &c : computed) {
+        const bool divergent = !hasInvoice || c.howTo != QStringLiteral("Sem divergência.");
+        if ((selection == 1 && !divergent) || (selection == 2 && divergent))
+            continue;
+        const ProductInfo &info = products[c.product];
+        const Line &l = c.line;
+        rows.append({double(r.id),
+                     company,
+                     r.date,
+                     r.invoice,
+                     r.series,
+                     double(c.product),
+                     info.materialCode,
+                     info.code,
+                     info.description,
+                     info.tolerance.isValid() ? info.tolerance : QVariant(0.0),
+                     kg(l.qtyInvoice),
+                     kg(l.weightInvoice),
+                     kg(l.qtyReceived),
+                     kg(l.weightReceived),
+                     kg(l.entryAdjustment),
+                     kg(l.exitAdjustment),
+                     kg(l.qtyComplement),
+                     kg(l.weightComplement),
+                     kg(l.qtyReturn),
+                     kg(l.weightReturn),
+                     c.qtyDiff,
+                     c.weightDiff,
+                     c.howTo,
+                     divergence});
+    }
+}
+
+} // namespace
+
+std::function<bool(QVariantList &)> divergenceStream(oralite::CallContext &context, const QVariantList &args)
 {
     sqlite3 *db = context.db;
     const double company = argumentNumber(args.value(0));
@@ -215,11 +436,6 @@ QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariant
     if (receipt != 0)
         receipts.bind(4, receipt);
 
-    struct Receipt
-    {
-        qint64 id;
-        QVariant date, invoice, series;
-    };
     QList<Receipt> selected;
     QVariantList notIntegrated;
     while (receipts.step()) {
@@ -244,168 +460,17 @@ QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariant
                                     .arg(ids.join(QStringLiteral(", "))));
     }
 
-    Statement boxes(db, QStringLiteral("SELECT SEQUENCIAL_PRODUTO, COUNT(*), SUM(QUANTIDADE), SUM(PESO) "
-                                       "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ? "
-                                       "GROUP BY SEQUENCIAL_PRODUTO"));
-    Statement adjustments(
-        db, QStringLiteral("SELECT I.SEQUENCIAL_PRODUTO, A.TIPO_AJUSTE, SUM(A.PESO_AJUSTE) "
-                           "FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO A JOIN VELDA_VEN.ITEM_RECEPCAO_PRODUTO I "
-                           "ON I.ID_ITEM_RECEPCAO_PRODUTO = A.ID_ITEM_RECEPCAO_PRODUTO "
-                           "WHERE A.ID_RECEPCAO_PRODUTO = ? GROUP BY I.SEQUENCIAL_PRODUTO, A.TIPO_AJUSTE"));
-    Statement invoices(
-        db, QStringLiteral("SELECT N.TIPO_NOTA, I.SEQUENCIAL_PRODUTO, SUM(I.QUANTIDADE), SUM(I.PESO) "
-                           "FROM VELDA_FIS.NOTA_FISCAL_ENTRADA N JOIN VELDA_FIS.ITEM_NOTA_FISCAL_ENTRADA I "
-                           "ON I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE N.ID_RECEPCAO_PRODUTO = ? "
-                           "GROUP BY N.TIPO_NOTA, I.SEQUENCIAL_PRODUTO"));
-    Statement invoiceCount(db, QStringLiteral("SELECT COUNT(*) FROM VELDA_FIS.NOTA_FISCAL_ENTRADA "
-                                              "WHERE ID_RECEPCAO_PRODUTO = ? AND TIPO_NOTA = 'N'"));
-    Statement product(db, QStringLiteral("SELECT CODIGO_PRODUTO, DESCRICAO, TOLERANCIA_PESO, CODIGO_MATERIAL "
-                                         "FROM VELDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = ?"));
-    QHash<qint64, ProductInfo> products;
+    auto rows = std::make_shared<DivergenceRows>(db, company, tarePerBox, selection, std::move(selected));
+    return [rows](QVariantList &row) { return rows->next(row); };
+}
 
+QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariantList &args)
+{
+    const std::function<bool(QVariantList &)> next = divergenceStream(context, args);
     QList<QVariantList> rows;
-    for (const Receipt &r : selected) {
-        QMap<qint64, Line> lines; // ordered by product key
-        boxes.bind(1, r.id);
-        while (boxes.step()) {
-            Line &l = lines[boxes.integer(0)];
-            l.boxes = boxes.number(1);
-            l.qtyReceived = boxes.number(2);
-            l.weightReceived = boxes.number(3);
-        }
-        boxes.reset();
-        adjustments.bind(1, r.id);
-        while (adjustments.step()) {
-            Line &l = lines[adjustments.integer(0)];
-            (adjustments.text(1) == QLatin1String("S") ? l.exitAdjustment : l.entryAdjustment) +=
-                adjustments.number(2);
-        }
-        adjustments.reset();
-        invoices.bind(1, r.id);
-        while (invoices.step()) {
-            const QString kind = invoices.text(0);
-            Line &l = lines[invoices.integer(1)];
-            if (kind == QLatin1String("C")) {
-                l.qtyComplement += invoices.number(2);
-                l.weightComplement += invoices.number(3);
-            } else if (kind == QLatin1String("D")) {
-                l.qtyReturn += invoices.number(2);
-                l.weightReturn += invoices.number(3);
-            } else {
-                l.qtyInvoice += invoices.number(2);
-                l.weightInvoice += invoices.number(3);
-            }
-        }
-        invoices.reset();
-        invoiceCount.bind(1, r.id);
-        const bool hasInvoice = invoiceCount.step() && invoiceCount.integer(0) > 0;
-        invoiceCount.reset();
-        if (lines.isEmpty())
-            continue; // materials only: nothing is weighed or invoiced by product
-
-        struct Computed
-        {
-            qint64 product;
-            Line line;
-            double qtyDiff, weightDiff;
-            bool quantity, weight;
-            QString howTo;
-        };
-        QList<Computed> computed;
-        int quantityLines = 0, weightLines = 0;
-        for (auto it = lines.begin(); it != lines.end(); ++it) {
-            Line &l = it.value();
-            l.entryAdjustment = kg(l.entryAdjustment + l.boxes * tarePerBox);
-            if (!products.contains(it.key())) {
-                product.bind(1, it.key());
-                ProductInfo info;
-                if (product.step())
-                    info = {product.text(0), product.text(1), product.value(2), product.value(3)};
-                product.reset();
-                products.insert(it.key(), info);
-            }
-            const ProductInfo &info = products[it.key()];
-            const double qtyExpected = l.qtyInvoice + l.qtyComplement - l.qtyReturn;
-            const double weightExpected = l.weightInvoice + l.weightComplement - l.weightReturn;
-            const double qtyDiff = kg(l.qtyReceived - qtyExpected);
-            const double weightDiff =
-                kg(l.weightReceived - l.entryAdjustment + l.exitAdjustment - weightExpected);
-            const double limit = std::abs(weightExpected) * info.tolerance.toDouble() / 100.0;
-            Computed c{it.key(), l, qtyDiff, weightDiff, qtyDiff != 0, std::abs(weightDiff) > limit + 0.0005,
-                       QString()};
-            QStringList howTo;
-            if (!hasInvoice) {
-                howTo << QStringLiteral("Registrar a nota fiscal de entrada da recepção.");
-            } else if (l.qtyInvoice == 0 && l.weightInvoice == 0) {
-                howTo << QStringLiteral(
-                    "Produto recebido sem nota fiscal: solicitar nota fiscal complementar.");
-            } else {
-                if (qtyDiff < 0)
-                    howTo << QStringLiteral("Faltam %1 peça(s): emitir nota fiscal de devolução.")
-                                 .arg(figure(-qtyDiff, 0));
-                else if (qtyDiff > 0)
-                    howTo << QStringLiteral("Sobram %1 peça(s): solicitar nota fiscal complementar.")
-                                 .arg(figure(qtyDiff, 0));
-                if (c.weight && weightDiff < 0)
-                    howTo << QStringLiteral("Peso %1 kg abaixo da nota além da tolerância: emitir nota "
-                                            "fiscal de devolução.")
-                                 .arg(figure(-weightDiff, 3));
-                else if (c.weight)
-                    howTo << QStringLiteral("Peso %1 kg acima da nota além da tolerância: solicitar nota "
-                                            "fiscal complementar.")
-                                 .arg(figure(weightDiff, 3));
-            }
-            if (!hasInvoice) {
-                c.quantity = c.weight = false;
-            }
-            c.howTo = howTo.isEmpty() ? QStringLiteral("Sem divergência.") : howTo.join(QLatin1Char(' '));
-            quantityLines += c.quantity;
-            weightLines += c.weight;
-            computed.append(c);
-        }
-
-        QStringList kinds;
-        if (!hasInvoice)
-            kinds << QStringLiteral("Nota fiscal de entrada não encontrada");
-        if (quantityLines)
-            kinds << QStringLiteral("Quantidade divergente em %1 produto(s)").arg(quantityLines);
-        if (weightLines)
-            kinds << QStringLiteral("Peso fora da tolerância em %1 produto(s)").arg(weightLines);
-        const QString divergence =
-            kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join(QStringLiteral("; "));
-
-        for (const Computed &c : computed) {
-            const bool divergent = !hasInvoice || c.howTo != QStringLiteral("Sem divergência.");
-            if ((selection == 1 && !divergent) || (selection == 2 && divergent))
-                continue;
-            const ProductInfo &info = products[c.product];
-            const Line &l = c.line;
-            rows.append({double(r.id),
-                         company,
-                         r.date,
-                         r.invoice,
-                         r.series,
-                         double(c.product),
-                         info.materialCode,
-                         info.code,
-                         info.description,
-                         info.tolerance.isValid() ? info.tolerance : QVariant(0.0),
-                         kg(l.qtyInvoice),
-                         kg(l.weightInvoice),
-                         kg(l.qtyReceived),
-                         kg(l.weightReceived),
-                         kg(l.entryAdjustment),
-                         kg(l.exitAdjustment),
-                         kg(l.qtyComplement),
-                         kg(l.weightComplement),
-                         kg(l.qtyReturn),
-                         kg(l.weightReturn),
-                         c.qtyDiff,
-                         c.weightDiff,
-                         c.howTo,
-                         divergence});
-        }
-    }
+    QVariantList row;
+    while (next(row))
+        rows.append(row);
     return rows;
 }
 

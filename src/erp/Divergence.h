@@ -2,11 +2,17 @@
 
 #include "oralite/Routines.h"
 
+#include <functional>
+
 namespace erp {
 
 /// Columns of VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO.
 QList<oralite::Column> divergenceColumns();
-/// Rows of PPL_DIVERGENCIA_RECEPCAO(company, receipt, start, end, selection, kg).
+/// Rows of PPL_DIVERGENCIA_RECEPCAO(company, receipt, start, end, selection, kg), one at a time: the
+/// arguments, the permission and the receipts' accounting state are checked at once; each call of the
+/// function returned gives the next row (false after the last).
+std::function<bool(QVariantList &)> divergenceStream(oralite::CallContext &context, const QVariantList &args);
+/// The same rows all at once.
 QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariantList &args);
 
 /// Columns and rows of PPL_AJUSTE_RECEPCAO(receipt, kg): per item, the kilograms to subtract.

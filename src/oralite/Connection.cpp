@@ -24,10 +24,12 @@ namespace {
 constexpr int busyTimeoutMs = 10000;
 
 QMutex registryMutex;
+// Never destroyed: a connection released while the process exits (after statics are gone) still
+// takes itself out of it.
 QHash<void *, std::weak_ptr<Connection>> &registry()
 {
-    static QHash<void *, std::weak_ptr<Connection>> live;
-    return live;
+    static auto *live = new QHash<void *, std::weak_ptr<Connection>>;
+    return *live;
 }
 
 OraError errorFrom(const QString &message)

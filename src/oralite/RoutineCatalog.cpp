@@ -67,6 +67,17 @@ void RoutineCatalog::add(TableFunction function)
             return rows(call, args);
         };
     }
+    if (function.stream) {
+        function.stream = [stream = std::move(function.stream)](CallContext &call, const QVariantList &args) {
+            Connection *connection = call.connection;
+            Connection::Trusted trusted(connection);
+            return std::function<bool(QVariantList &)>(
+                [source = stream(call, args), connection](QVariantList &row) {
+                    Connection::Trusted trusted(connection);
+                    return source(row);
+                });
+        };
+    }
     QMutexLocker lock(&d->mutex);
     const QString k = key(function.name);
     d->functions.erase(k);

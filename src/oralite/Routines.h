@@ -75,6 +75,10 @@ struct TableFunction
     /// The rows depend only on the arguments, the tables and the session's user, roles and company:
     /// a later statement on the same connection reuses them while the database is unchanged.
     bool reusable = false;
+    /// Instead of rows, a function that pipes its rows: called once per use with the arguments, it
+    /// returns the source of the rows, each call giving the next one (false after the last). Nothing
+    /// holds the rows read: a listing of any length costs the memory of one row.
+    std::function<std::function<bool(QVariantList &row)>(CallContext &, const QVariantList &args)> stream;
 };
 
 /// The database routines the driver knows, registered by whoever provides them (the ERP stand-in).

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <exception>
+#include <functional>
 
 namespace oralite {
 
@@ -51,6 +52,10 @@ struct Table
 struct Cursor
 {
     sqlite3_vtab_cursor base;
+    // A piped function's rows come one at a time from its source; the others' are all in rows.
+    std::function<bool(QVariantList &)> source;
+    QVariantList current;
+    bool sourceEnded = true;
     QList<QVariantList> rows;
     QVariantList args;
     bool filtered = false; // rows hold the function's result for args
@@ -135,6 +140,32 @@ int xClose(sqlite3_vtab_cursor *cursor)
     return SQLITE_OK;
 }
 
+void setError(Table *table, const QString &error)
+{
+    sqlite3_free(table->base.zErrMsg);
+    table->base.zErrMsg = sqlite3_mprintf("%s", error.toUtf8().constData());
+}
+
+QString internalError(const std::exception &e)
+{
+    return QStringLiteral("ORA-00600: internal error code, arguments: [%1]").arg(QString::fromUtf8(e.what()));
+}
+
+// The next row of a piped function: its failure is the statement's, at the row where it happens.
+int pull(Cursor *cursor, Table *table)
+{
+    try {
+        cursor->sourceEnded = !cursor->source(cursor->current);
+        return SQLITE_OK;
+    } catch (const OraError &e) {
+        setError(table, e.message());
+    } catch (const std::exception &e) {
+        setError(table, internalError(e));
+    }
+    cursor->sourceEnded = true;
+    return SQLITE_ERROR;
+}
+
 int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sqlite3_value **argv)
 {
     auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
@@ -156,6 +187,14 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
         const TableFunction *latest = RoutineCatalog::instance().tableFunction(table->data->function.name);
         const TableFunction &function = latest ? *latest : table->data->function;
         CallContext call = table->data->connection->context();
+        if (function.stream && !function.reusable) {
+            // Piped: nothing is kept, so a filter again (the inner side of a join) runs it again.
+            cursor->rows.clear();
+            cursor->source = function.stream(call, cursor->args);
+            cursor->filtered = false;
+            return pull(cursor, table);
+        }
+        cursor->source = nullptr;
         // A report re-opens the same statement once per group (the receipt's item adjustments once per
         // product): a reusable function's rows are computed again only when something they depend on
         // changed.
@@ -193,24 +232,29 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
     } catch (const OraError &e) {
         error = e.message();
     } catch (const std::exception &e) {
-        error = QStringLiteral("ORA-00600: internal error code, arguments: [%1]")
-                    .arg(QString::fromUtf8(e.what()));
+        error = internalError(e);
     }
     cursor->rows.clear();
-    sqlite3_free(table->base.zErrMsg);
-    table->base.zErrMsg = sqlite3_mprintf("%s", error.toUtf8().constData());
+    cursor->source = nullptr;
+    cursor->sourceEnded = true;
+    setError(table, error);
     return SQLITE_ERROR;
 }
 
-int xNext(sqlite3_vtab_cursor *cursor)
+int xNext(sqlite3_vtab_cursor *cursorBase)
 {
-    ++reinterpret_cast<Cursor *>(cursor)->position;
+    auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
+    ++cursor->position;
+    if (cursor->source)
+        return pull(cursor, reinterpret_cast<Table *>(cursorBase->pVtab));
     return SQLITE_OK;
 }
 
 int xEof(sqlite3_vtab_cursor *cursorBase)
 {
     auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
+    if (cursor->source)
+        return cursor->sourceEnded;
     return cursor->position >= cursor->rows.size();
 }
 
@@ -223,7 +267,7 @@ int xColumn(sqlite3_vtab_cursor *cursorBase, sqlite3_context *context, int colum
         setResult(context, cursor->args.value(column - columnCount));
         return SQLITE_OK;
     }
-    const QVariantList &row = cursor->rows.at(cursor->position);
+    const QVariantList &row = cursor->source ? cursor->current : cursor->rows.at(cursor->position);
     setResult(context, row.value(column));
     return SQLITE_OK;
 }
