@@ -6,6 +6,7 @@
 #include "db/SqlScan.h"
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -288,14 +289,25 @@ void Query::close()
 
 // --- rows
 
+// A value of the statement's current row; every NULL is an invalid QVariant, whatever the driver.
+QVariant Query::statementValue(int column) const
+{
+    QVariant value = m_result->value(column);
+    return value.isNull() ? QVariant() : value;
+}
+
 const QVariant &Query::heldValue(int column) const
 {
     if (!m_heldMade[size_t(column)]) {
-        QVariant value = m_result->value(column);
-        m_held[size_t(column)] = value.isNull() ? QVariant() : std::move(value);
+        m_held[size_t(column)] = statementValue(column);
         m_heldMade[size_t(column)] = 1;
     }
     return m_held[size_t(column)];
+}
+
+bool Query::onHeldRow(int row) const
+{
+    return row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete);
 }
 
 bool Query::advance()
@@ -352,9 +364,7 @@ bool Query::readTo(int row)
 
 void Query::requireKept(int row) const
 {
-    if (row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete))
-        return;
-    if (m_cache.contains(row))
+    if (onHeldRow(row) || m_cache.contains(row))
         return;
     throw DatabaseError(where() + QStringLiteral("Row %1 is no longer kept: the query reads forward only")
                                       .arg(row + 1));
@@ -398,11 +408,9 @@ QVariant Query::valueAt(int row, int column) const
         return QVariant();
     // The statement's own row is read straight from the statement, each value made once; a
     // unidirectional query does not even hold on to them.
-    if (row == m_rowsFetched - 1 && (m_onStatementRow || m_heldComplete)) {
-        if (m_uniDirectional && m_onStatementRow && !m_heldMade[size_t(column)]) {
-            QVariant value = m_result->value(column);
-            return value.isNull() ? QVariant() : value;
-        }
+    if (onHeldRow(row)) {
+        if (m_uniDirectional && m_onStatementRow && !m_heldMade[size_t(column)])
+            return statementValue(column);
         return heldValue(column);
     }
     requireKept(row);
@@ -463,13 +471,8 @@ void Query::last()
         releaseRowsBefore(m_row + 1);
     // Should the rows not be kept, the last one must still be whole when the statement ends.
     m_readingToEnd = true;
-    try {
-        readTo(INT_MAX - 1);
-    } catch (...) {
-        m_readingToEnd = false;
-        throw;
-    }
-    m_readingToEnd = false;
+    const auto done = qScopeGuard([this] { m_readingToEnd = false; });
+    readTo(INT_MAX - 1);
     if (!isEmpty())
         setCurrent(m_rowsFetched - 1);
     m_eof = true;

@@ -140,7 +140,9 @@ private:
     bool readTo(int row);
     /// Moves the statement to its next row, keeping the row it leaves when it may be revisited.
     bool advance();
+    QVariant statementValue(int column) const;
     const QVariant &heldValue(int column) const;
+    bool onHeldRow(int row) const;
     void requireKept(int row) const;
     bool watchedRows() const;
     bool watchedCurrent() const;

@@ -289,12 +289,4 @@ QVariant RowCache::value(int row, int column) const
     return {};
 }
 
-size_t RowCache::bytesHeld() const
-{
-    size_t bytes = 0;
-    for (const Block &b : m_blocks)
-        bytes += b.capacity;
-    return bytes + m_rows.size() * sizeof(const char *);
-}
-
 } // namespace db

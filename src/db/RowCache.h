@@ -28,9 +28,6 @@ public:
     /// A value of a kept row (contains(row) must hold); invalid for NULL.
     QVariant value(int row, int column) const;
 
-    /// Bytes held in blocks, to measure the cost of keeping rows.
-    size_t bytesHeld() const;
-
 private:
     struct Block
     {

@@ -38,10 +38,10 @@ QFont deviceFont(const FontSpec &fontSpec, double pxPerMm, double deviceDpiY)
 const QList<QGlyphRun> &ShapedTextCache::glyphs(const FontSpec &fontSpec, const QFont &font,
                                                 const QString &text, QPaintDevice *device)
 {
-    auto spec = std::find(m_fonts.begin(), m_fonts.end(), fontSpec);
-    if (spec == m_fonts.end())
-        spec = m_fonts.insert(m_fonts.end(), fontSpec);
-    Key key{int(spec - m_fonts.begin()), text};
+    auto known = std::find(m_fonts.begin(), m_fonts.end(), fontSpec);
+    if (known == m_fonts.end())
+        known = m_fonts.insert(m_fonts.end(), fontSpec);
+    Key key{int(known - m_fonts.begin()), text};
     auto it = m_runs.constFind(key);
     if (it != m_runs.cend())
         return *it;
@@ -111,8 +111,8 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
                     painter.drawText(at, run->text);
                     return;
                 }
-                const auto &[spec, font] = fonts[currentFontKey];
-                for (const QGlyphRun &glyphs : shaped->glyphs(spec, font, run->text, painter.device()))
+                const auto &[described, font] = fonts[currentFontKey];
+                for (const QGlyphRun &glyphs : shaped->glyphs(described, font, run->text, painter.device()))
                     painter.drawGlyphRun(at, glyphs);
             };
             if (run->mmClip.isValid()) {

@@ -245,51 +245,41 @@ private:
 
 void DivergenceRows::addReceipt(const Receipt &r)
 {
-    Statement &boxes = m_boxes;
-    Statement &adjustments = m_adjustments;
-    Statement &invoices = m_invoices;
-    Statement &invoiceCount = m_invoiceCount;
-    Statement &product = m_product;
-    QHash<qint64, ProductInfo> &products = m_products;
-    QList<QVariantList> &rows = m_rows;
-    const double company = m_company;
-    const double tarePerBox = m_tarePerBox;
-    const int selection = m_selection;
     QMap<qint64, Line> lines; // ordered by product key
-    boxes.bind(1, r.id);
-    while (boxes.step()) {
-        Line &l = lines[boxes.integer(0)];
-        l.boxes = boxes.number(1);
-        l.qtyReceived = boxes.number(2);
-        l.weightReceived = boxes.number(3);
+    m_boxes.bind(1, r.id);
+    while (m_boxes.step()) {
+        Line &l = lines[m_boxes.integer(0)];
+        l.boxes = m_boxes.number(1);
+        l.qtyReceived = m_boxes.number(2);
+        l.weightReceived = m_boxes.number(3);
     }
-    boxes.reset();
-    adjustments.bind(1, r.id);
-    while (adjustments.step()) {
-        Line &l = lines[adjustments.integer(0)];
-        (adjustments.text(1) == QLatin1String("S") ? l.exitAdjustment : l.entryAdjustment) +=
-            adjustments.number(2);
+    m_boxes.reset();
+    m_adjustments.bind(1, r.id);
+    while (m_adjustments.step()) {
+        Line &l = lines[m_adjustments.integer(0)];
+        (m_adjustments.text(1) == QLatin1String("S") ? l.exitAdjustment : l.entryAdjustment) +=
+            m_adjustments.number(2);
     }
-    adjustments.reset();
-    invoices.bind(1, r.id);
-    while (invoices.step()) {
-        const QString kind = invoices.text(0);
-        Line &l = lines[invoices.integer(1)];
+    m_adjustments.reset();
+    m_invoices.bind(1, r.id);
+    while (m_invoices.step()) {
+        const QString kind = m_invoices.text(0);
+        Line &l = lines[m_invoices.integer(1)];
         if (kind == QLatin1String("C")) {
-            l.qtyComplement += invoices.number(2);
-            l.weightComplement += invoices.number(3);
+            l.qtyComplement += m_invoices.number(2);
+            l.weightComplement += m_invoices.number(3);
         } else if (kind == QLatin1String("D")) {
-            l.qtyReturn += invoices.number(2);
-            l.weightReturn += invoices.number(3);
+            l.qtyReturn += m_invoices.number(2);
+            l.weightReturn += m_invoices.number(3);
         } else {
-            l.qtyInvoice += invoices.number(2);
-            l.weightInvoice += invoices.number(3);
+            l.qtyInvoice += m_invoices.number(2);
+            l.weightInvoice += m_invoices.number(3);
         }
     }
-    invoices.reset();
-    invoiceCount.bind(1, r.id);
-    const bool hasInvoice = invoiceCount.step() && invoiceCount.integer(0) > 0;
-    invoiceCount.reset();
+    m_invoices.reset();
+    m_invoiceCount.bind(1, r.id);
+    const bool hasInvoice = m_invoiceCount.step() && m_invoiceCount.integer(0) > 0;
+    m_invoiceCount.reset();
     if (lines.isEmpty())
         return; // materials only: nothing is weighed or invoiced by product
 
@@ -305,16 +295,16 @@ void DivergenceRows::addReceipt(const Receipt &r)
     int quantityLines = 0, weightLines = 0;
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         Line &l = it.value();
-        l.entryAdjustment = kg(l.entryAdjustment + l.boxes * tarePerBox);
-        if (!products.contains(it.key())) {
-            product.bind(1, it.key());
+        l.entryAdjustment = kg(l.entryAdjustment + l.boxes * m_tarePerBox);
+        if (!m_products.contains(it.key())) {
+            m_product.bind(1, it.key());
             ProductInfo info;
-            if (product.step())
-                info = {product.text(0), product.text(1), product.value(2), product.value(3)};
-            product.reset();
-            products.insert(it.key(), info);
+            if (m_product.step())
+                info = {m_product.text(0), m_product.text(1), m_product.value(2), m_product.value(3)};
+            m_product.reset();
+            m_products.insert(it.key(), info);
         }
-        const ProductInfo &info = products[it.key()];
+        const ProductInfo &info = m_products[it.key()];
         const double qtyExpected = l.qtyInvoice + l.qtyComplement - l.qtyReturn;
         const double weightExpected = l.weightInvoice + l.weightComplement - l.weightReturn;
         const double qtyDiff = kg(l.qtyReceived - qtyExpected);
@@ -366,12 +356,12 @@ void DivergenceRows::addReceipt(const Receipt &r)
 
     for (const Computed &c : computed) {
         const bool divergent = !hasInvoice || c.howTo != QStringLiteral("Sem divergência.");
-        if ((selection == 1 && !divergent) || (selection == 2 && divergent))
+        if ((m_selection == 1 && !divergent) || (m_selection == 2 && divergent))
             continue;
-        const ProductInfo &info = products[c.product];
+        const ProductInfo &info = m_products[c.product];
         const Line &l = c.line;
-        rows.append({double(r.id),
-                     company,
+        m_rows.append({double(r.id),
+                     m_company,
                      r.date,
                      r.invoice,
                      r.series,
@@ -462,16 +452,6 @@ std::function<bool(QVariantList &)> divergenceStream(oralite::CallContext &conte
 
     auto rows = std::make_shared<DivergenceRows>(db, company, tarePerBox, selection, std::move(selected));
     return [rows](QVariantList &row) { return rows->next(row); };
-}
-
-QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariantList &args)
-{
-    const std::function<bool(QVariantList &)> next = divergenceStream(context, args);
-    QList<QVariantList> rows;
-    QVariantList row;
-    while (next(row))
-        rows.append(row);
-    return rows;
 }
 
 } // namespace erp

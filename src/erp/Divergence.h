@@ -12,8 +12,6 @@ QList<oralite::Column> divergenceColumns();
 /// arguments, the permission and the receipts' accounting state are checked at once; each call of the
 /// function returned gives the next row (false after the last).
 std::function<bool(QVariantList &)> divergenceStream(oralite::CallContext &context, const QVariantList &args);
-/// The same rows all at once.
-QList<QVariantList> divergenceRows(oralite::CallContext &context, const QVariantList &args);
 
 /// Columns and rows of PPL_AJUSTE_RECEPCAO(receipt, kg): per item, the kilograms to subtract.
 QList<oralite::Column> adjustmentColumns();

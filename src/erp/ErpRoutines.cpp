@@ -201,7 +201,7 @@ void registerRoutines()
         procedure("VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, 0, resetInconsistencies));
     // Piped: the listing of a long period reads its rows as they are computed.
     catalog.add(TableFunction{QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_DIVERGENCIA_RECEPCAO"), 6,
-                              divergenceColumns(), divergenceRows, false, divergenceStream});
+                              divergenceColumns(), nullptr, false, divergenceStream});
     // Read once per product by the receipt detail; its rows follow only the receipt's tables.
     catalog.add(TableFunction{QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO"), 2,
                               adjustmentColumns(), adjustmentRows, true});
