@@ -4,7 +4,6 @@
 
 #include "oralite/OraError.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QMap>
 
@@ -51,24 +50,6 @@ double argumentNumber(const QVariant &value)
         throw oralite::OraError(1722, QStringLiteral("invalid number"));
     return n;
 }
-
-struct ProductInfo
-{
-    QString code;
-    QString description;
-    QVariant tolerance;
-    QVariant materialCode;
-};
-
-struct Line
-{
-    double boxes = 0;
-    double qtyReceived = 0, weightReceived = 0;
-    double entryAdjustment = 0, exitAdjustment = 0;
-    double qtyInvoice = 0, weightInvoice = 0;
-    double qtyComplement = 0, weightComplement = 0;
-    double qtyReturn = 0, weightReturn = 0;
-};
 
 } // namespace
 
@@ -187,204 +168,216 @@ struct Receipt
     QVariant date, invoice, series;
 };
 
-// The rows of the selected receipts, computed one receipt at a time as the statement reads them: a
-// listing of many receipts never holds more than one receipt's rows.
+// Per product of a receipt: what was weighed, adjusted and invoiced, with the product's own columns.
+// UNION ALL brings in products only adjusted or only invoiced as well as the weighed ones.
+const char *const kProductLinesSql =
+    "SELECT L.SEQUENCIAL_PRODUTO, SUM(L.CAIXAS), SUM(L.QTDE_RECEPCAO), SUM(L.PESO_RECEPCAO), "
+    "SUM(L.AJUSTE_ENTRADA), SUM(L.AJUSTE_SAIDA), SUM(L.QTDE_NOTA), SUM(L.PESO_NOTA), "
+    "SUM(L.QTDE_COMPLEMENTO), SUM(L.PESO_COMPLEMENTO), SUM(L.QTDE_DEVOLUCAO), SUM(L.PESO_DEVOLUCAO), "
+    "P.CODIGO_PRODUTO, P.DESCRICAO, P.TOLERANCIA_PESO, P.CODIGO_MATERIAL FROM ("
+    " SELECT SEQUENCIAL_PRODUTO, COUNT(*) CAIXAS, SUM(QUANTIDADE) QTDE_RECEPCAO, SUM(PESO) PESO_RECEPCAO,"
+    " 0 AJUSTE_ENTRADA, 0 AJUSTE_SAIDA, 0 QTDE_NOTA, 0 PESO_NOTA, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO,"
+    " 0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO"
+    " FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ?1 GROUP BY SEQUENCIAL_PRODUTO"
+    " UNION ALL"
+    " SELECT I.SEQUENCIAL_PRODUTO, 0, 0, 0,"
+    " SUM(CASE WHEN A.TIPO_AJUSTE = 'S' THEN 0 ELSE A.PESO_AJUSTE END),"
+    " SUM(CASE WHEN A.TIPO_AJUSTE = 'S' THEN A.PESO_AJUSTE ELSE 0 END), 0, 0, 0, 0, 0, 0"
+    " FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO A JOIN VELDA_VEN.ITEM_RECEPCAO_PRODUTO I"
+    " ON I.ID_ITEM_RECEPCAO_PRODUTO = A.ID_ITEM_RECEPCAO_PRODUTO"
+    " WHERE A.ID_RECEPCAO_PRODUTO = ?1 GROUP BY I.SEQUENCIAL_PRODUTO"
+    " UNION ALL"
+    " SELECT I.SEQUENCIAL_PRODUTO, 0, 0, 0, 0, 0,"
+    " SUM(CASE WHEN N.TIPO_NOTA IN ('C', 'D') THEN 0 ELSE I.QUANTIDADE END),"
+    " SUM(CASE WHEN N.TIPO_NOTA IN ('C', 'D') THEN 0 ELSE I.PESO END),"
+    " SUM(CASE WHEN N.TIPO_NOTA = 'C' THEN I.QUANTIDADE ELSE 0 END),"
+    " SUM(CASE WHEN N.TIPO_NOTA = 'C' THEN I.PESO ELSE 0 END),"
+    " SUM(CASE WHEN N.TIPO_NOTA = 'D' THEN I.QUANTIDADE ELSE 0 END),"
+    " SUM(CASE WHEN N.TIPO_NOTA = 'D' THEN I.PESO ELSE 0 END)"
+    " FROM VELDA_FIS.NOTA_FISCAL_ENTRADA N JOIN VELDA_FIS.ITEM_NOTA_FISCAL_ENTRADA I"
+    " ON I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE N.ID_RECEPCAO_PRODUTO = ?1 GROUP BY I.SEQUENCIAL_PRODUTO"
+    ") L LEFT JOIN VELDA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO "
+    "GROUP BY L.SEQUENCIAL_PRODUTO ORDER BY L.SEQUENCIAL_PRODUTO";
+
+// One product's line of a receipt, as the product lines statement gives it, with its differences.
+struct Line
+{
+    qint64 product = 0;
+    double boxes = 0;
+    double qtyReceived = 0, weightReceived = 0;
+    double entryAdjustment = 0, exitAdjustment = 0;
+    double qtyInvoice = 0, weightInvoice = 0;
+    double qtyComplement = 0, weightComplement = 0;
+    double qtyReturn = 0, weightReturn = 0;
+    double qtyDiff = 0, weightDiff = 0;
+    bool quantity = false, weight = false; // divergent in quantity; in weight beyond the tolerance
+};
+
+// The rows of the selected receipts, computed as the statement reads them. Every row carries its
+// receipt's summary of divergences, so a receipt with an invoice is read twice: once to count its
+// divergent products, once for its rows. Nothing grows with the number of rows.
 class DivergenceRows
 {
 public:
     DivergenceRows(sqlite3 *db, double company, double tarePerBox, int selection, QList<Receipt> selected)
         : m_company(company), m_tarePerBox(tarePerBox), m_selection(selection), m_selected(std::move(selected)),
-          m_boxes(db, QStringLiteral("SELECT SEQUENCIAL_PRODUTO, COUNT(*), SUM(QUANTIDADE), SUM(PESO) "
-                                  "FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = ? "
-                                  "GROUP BY SEQUENCIAL_PRODUTO")),
-          m_adjustments(db, QStringLiteral("SELECT I.SEQUENCIAL_PRODUTO, A.TIPO_AJUSTE, SUM(A.PESO_AJUSTE) "
-                                  "FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO A JOIN VELDA_VEN.ITEM_RECEPCAO_PRODUTO I "
-                                  "ON I.ID_ITEM_RECEPCAO_PRODUTO = A.ID_ITEM_RECEPCAO_PRODUTO "
-                                  "WHERE A.ID_RECEPCAO_PRODUTO = ? GROUP BY I.SEQUENCIAL_PRODUTO, A.TIPO_AJUSTE")),
-          m_invoices(db, QStringLiteral("SELECT N.TIPO_NOTA, I.SEQUENCIAL_PRODUTO, SUM(I.QUANTIDADE), SUM(I.PESO) "
-                                  "FROM VELDA_FIS.NOTA_FISCAL_ENTRADA N JOIN VELDA_FIS.ITEM_NOTA_FISCAL_ENTRADA I "
-                                  "ON I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE N.ID_RECEPCAO_PRODUTO = ? "
-                                  "GROUP BY N.TIPO_NOTA, I.SEQUENCIAL_PRODUTO")),
+          m_lines(db, QString::fromLatin1(kProductLinesSql)),
           m_invoiceCount(db, QStringLiteral("SELECT COUNT(*) FROM VELDA_FIS.NOTA_FISCAL_ENTRADA "
-                                  "WHERE ID_RECEPCAO_PRODUTO = ? AND TIPO_NOTA = 'N'")),
-          m_product(db, QStringLiteral("SELECT CODIGO_PRODUTO, DESCRICAO, TOLERANCIA_PESO, CODIGO_MATERIAL "
-                                  "FROM VELDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = ?"))
+                                  "WHERE ID_RECEPCAO_PRODUTO = ? AND TIPO_NOTA = 'N'"))
     {
     }
 
     bool next(QVariantList &row)
     {
-        while (m_next >= m_rows.size()) {
-            m_rows.clear();
-            m_next = 0;
+        for (;;) {
+            if (m_reading) {
+                while (m_lines.step()) {
+                    const Line l = currentLine();
+                    const bool divergent = !m_hasInvoice || isDivergent(l);
+                    if ((m_selection == 1 && !divergent) || (m_selection == 2 && divergent))
+                        continue;
+                    row = makeRow(l);
+                    return true;
+                }
+                m_lines.reset();
+                m_reading = false;
+            }
             if (m_receipt >= m_selected.size())
                 return false;
-            addReceipt(m_selected[m_receipt++]);
+            startReceipt();
         }
-        row = std::move(m_rows[m_next++]);
-        return true;
     }
 
 private:
-    void addReceipt(const Receipt &r);
+    void startReceipt();
+    Line currentLine() const;
+    bool isDivergent(const Line &l) const
+    {
+        return (l.qtyInvoice == 0 && l.weightInvoice == 0) || l.quantity || l.weight;
+    }
+    QString resolution(const Line &l) const;
+    QVariantList makeRow(const Line &l) const;
 
     const double m_company;
     const double m_tarePerBox;
     const int m_selection;
     const QList<Receipt> m_selected;
     qsizetype m_receipt = 0;
-    Statement m_boxes;
-    Statement m_adjustments;
-    Statement m_invoices;
+    Statement m_lines;
     Statement m_invoiceCount;
-    Statement m_product;
-    QHash<qint64, ProductInfo> m_products;
-    QList<QVariantList> m_rows; // of the receipt being read
-    qsizetype m_next = 0;
+    bool m_reading = false;
+    bool m_hasInvoice = false;
+    QString m_divergence; // of the receipt being read
 };
 
-void DivergenceRows::addReceipt(const Receipt &r)
+void DivergenceRows::startReceipt()
 {
-    QMap<qint64, Line> lines; // ordered by product key
-    m_boxes.bind(1, r.id);
-    while (m_boxes.step()) {
-        Line &l = lines[m_boxes.integer(0)];
-        l.boxes = m_boxes.number(1);
-        l.qtyReceived = m_boxes.number(2);
-        l.weightReceived = m_boxes.number(3);
-    }
-    m_boxes.reset();
-    m_adjustments.bind(1, r.id);
-    while (m_adjustments.step()) {
-        Line &l = lines[m_adjustments.integer(0)];
-        (m_adjustments.text(1) == QLatin1String("S") ? l.exitAdjustment : l.entryAdjustment) +=
-            m_adjustments.number(2);
-    }
-    m_adjustments.reset();
-    m_invoices.bind(1, r.id);
-    while (m_invoices.step()) {
-        const QString kind = m_invoices.text(0);
-        Line &l = lines[m_invoices.integer(1)];
-        if (kind == QLatin1String("C")) {
-            l.qtyComplement += m_invoices.number(2);
-            l.weightComplement += m_invoices.number(3);
-        } else if (kind == QLatin1String("D")) {
-            l.qtyReturn += m_invoices.number(2);
-            l.weightReturn += m_invoices.number(3);
-        } else {
-            l.qtyInvoice += m_invoices.number(2);
-            l.weightInvoice += m_invoices.number(3);
-        }
-    }
-    m_invoices.reset();
+    const Receipt &r = m_selected[m_receipt];
     m_invoiceCount.bind(1, r.id);
-    const bool hasInvoice = m_invoiceCount.step() && m_invoiceCount.integer(0) > 0;
+    m_hasInvoice = m_invoiceCount.step() && m_invoiceCount.integer(0) > 0;
     m_invoiceCount.reset();
-    if (lines.isEmpty())
-        return; // materials only: nothing is weighed or invoiced by product
-
-    struct Computed
-    {
-        qint64 product;
-        Line line;
-        double qtyDiff, weightDiff;
-        bool quantity, weight;
-        QString howTo;
-    };
-    QList<Computed> computed;
-    int quantityLines = 0, weightLines = 0;
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-        Line &l = it.value();
-        l.entryAdjustment = kg(l.entryAdjustment + l.boxes * m_tarePerBox);
-        if (!m_products.contains(it.key())) {
-            m_product.bind(1, it.key());
-            ProductInfo info;
-            if (m_product.step())
-                info = {m_product.text(0), m_product.text(1), m_product.value(2), m_product.value(3)};
-            m_product.reset();
-            m_products.insert(it.key(), info);
-        }
-        const ProductInfo &info = m_products[it.key()];
-        const double qtyExpected = l.qtyInvoice + l.qtyComplement - l.qtyReturn;
-        const double weightExpected = l.weightInvoice + l.weightComplement - l.weightReturn;
-        const double qtyDiff = kg(l.qtyReceived - qtyExpected);
-        const double weightDiff =
-            kg(l.weightReceived - l.entryAdjustment + l.exitAdjustment - weightExpected);
-        const double limit = std::abs(weightExpected) * info.tolerance.toDouble() / 100.0;
-        Computed c{it.key(), l, qtyDiff, weightDiff, qtyDiff != 0, std::abs(weightDiff) > limit + 0.0005,
-                   QString()};
-        QStringList howTo;
-        if (!hasInvoice) {
-            howTo << QStringLiteral("Registrar a nota fiscal de entrada da recepção.");
-        } else if (l.qtyInvoice == 0 && l.weightInvoice == 0) {
-            howTo << QStringLiteral(
-                "Produto recebido sem nota fiscal: solicitar nota fiscal complementar.");
-        } else {
-            if (qtyDiff < 0)
-                howTo << QStringLiteral("Faltam %1 peça(s): emitir nota fiscal de devolução.")
-                             .arg(figure(-qtyDiff, 0));
-            else if (qtyDiff > 0)
-                howTo << QStringLiteral("Sobram %1 peça(s): solicitar nota fiscal complementar.")
-                             .arg(figure(qtyDiff, 0));
-            if (c.weight && weightDiff < 0)
-                howTo << QStringLiteral("Peso %1 kg abaixo da nota além da tolerância: emitir nota "
-                                        "fiscal de devolução.")
-                             .arg(figure(-weightDiff, 3));
-            else if (c.weight)
-                howTo << QStringLiteral("Peso %1 kg acima da nota além da tolerância: solicitar nota "
-                                        "fiscal complementar.")
-                             .arg(figure(weightDiff, 3));
-        }
-        if (!hasInvoice) {
-            c.quantity = c.weight = false;
-        }
-        c.howTo = howTo.isEmpty() ? QStringLiteral("Sem divergência.") : howTo.join(QLatin1Char(' '));
-        quantityLines += c.quantity;
-        weightLines += c.weight;
-        computed.append(c);
-    }
 
     QStringList kinds;
-    if (!hasInvoice)
+    if (m_hasInvoice) {
+        int quantityLines = 0, weightLines = 0;
+        m_lines.bind(1, r.id);
+        while (m_lines.step()) {
+            const Line l = currentLine();
+            quantityLines += l.quantity;
+            weightLines += l.weight;
+        }
+        m_lines.reset();
+        if (quantityLines)
+            kinds << QStringLiteral("Quantidade divergente em %1 produto(s)").arg(quantityLines);
+        if (weightLines)
+            kinds << QStringLiteral("Peso fora da tolerância em %1 produto(s)").arg(weightLines);
+    } else {
         kinds << QStringLiteral("Nota fiscal de entrada não encontrada");
-    if (quantityLines)
-        kinds << QStringLiteral("Quantidade divergente em %1 produto(s)").arg(quantityLines);
-    if (weightLines)
-        kinds << QStringLiteral("Peso fora da tolerância em %1 produto(s)").arg(weightLines);
-    const QString divergence =
-        kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join(QStringLiteral("; "));
-
-    for (const Computed &c : computed) {
-        const bool divergent = !hasInvoice || c.howTo != QStringLiteral("Sem divergência.");
-        if ((m_selection == 1 && !divergent) || (m_selection == 2 && divergent))
-            continue;
-        const ProductInfo &info = m_products[c.product];
-        const Line &l = c.line;
-        m_rows.append({double(r.id),
-                     m_company,
-                     r.date,
-                     r.invoice,
-                     r.series,
-                     double(c.product),
-                     info.materialCode,
-                     info.code,
-                     info.description,
-                     info.tolerance.isValid() ? info.tolerance : QVariant(0.0),
-                     kg(l.qtyInvoice),
-                     kg(l.weightInvoice),
-                     kg(l.qtyReceived),
-                     kg(l.weightReceived),
-                     kg(l.entryAdjustment),
-                     kg(l.exitAdjustment),
-                     kg(l.qtyComplement),
-                     kg(l.weightComplement),
-                     kg(l.qtyReturn),
-                     kg(l.weightReturn),
-                     c.qtyDiff,
-                     c.weightDiff,
-                     c.howTo,
-                     divergence});
     }
+    m_divergence = kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join(QStringLiteral("; "));
+    m_lines.bind(1, r.id);
+    m_reading = true;
+    ++m_receipt;
+}
+
+Line DivergenceRows::currentLine() const
+{
+    const Statement &s = m_lines;
+    Line l;
+    l.product = s.integer(0);
+    l.boxes = s.number(1);
+    l.qtyReceived = s.number(2);
+    l.weightReceived = s.number(3);
+    l.entryAdjustment = kg(s.number(4) + l.boxes * m_tarePerBox);
+    l.exitAdjustment = s.number(5);
+    l.qtyInvoice = s.number(6);
+    l.weightInvoice = s.number(7);
+    l.qtyComplement = s.number(8);
+    l.weightComplement = s.number(9);
+    l.qtyReturn = s.number(10);
+    l.weightReturn = s.number(11);
+    const double qtyExpected = l.qtyInvoice + l.qtyComplement - l.qtyReturn;
+    const double weightExpected = l.weightInvoice + l.weightComplement - l.weightReturn;
+    l.qtyDiff = kg(l.qtyReceived - qtyExpected);
+    l.weightDiff = kg(l.weightReceived - l.entryAdjustment + l.exitAdjustment - weightExpected);
+    const double limit = std::abs(weightExpected) * s.number(14) / 100.0;
+    // Without the receipt's invoice no product is counted as divergent on its own.
+    l.quantity = m_hasInvoice && l.qtyDiff != 0;
+    l.weight = m_hasInvoice && std::abs(l.weightDiff) > limit + 0.0005;
+    return l;
+}
+
+QString DivergenceRows::resolution(const Line &l) const
+{
+    if (!m_hasInvoice)
+        return QStringLiteral("Registrar a nota fiscal de entrada da recepção.");
+    if (l.qtyInvoice == 0 && l.weightInvoice == 0)
+        return QStringLiteral("Produto recebido sem nota fiscal: solicitar nota fiscal complementar.");
+    QStringList howTo;
+    if (l.qtyDiff < 0)
+        howTo << QStringLiteral("Faltam %1 peça(s): emitir nota fiscal de devolução.").arg(figure(-l.qtyDiff, 0));
+    else if (l.qtyDiff > 0)
+        howTo << QStringLiteral("Sobram %1 peça(s): solicitar nota fiscal complementar.").arg(figure(l.qtyDiff, 0));
+    if (l.weight && l.weightDiff < 0)
+        howTo << QStringLiteral("Peso %1 kg abaixo da nota além da tolerância: emitir nota "
+                                "fiscal de devolução.")
+                     .arg(figure(-l.weightDiff, 3));
+    else if (l.weight)
+        howTo << QStringLiteral("Peso %1 kg acima da nota além da tolerância: solicitar nota "
+                                "fiscal complementar.")
+                     .arg(figure(l.weightDiff, 3));
+    return howTo.isEmpty() ? QStringLiteral("Sem divergência.") : howTo.join(QLatin1Char(' '));
+}
+
+QVariantList DivergenceRows::makeRow(const Line &l) const
+{
+    const Receipt &r = m_selected[m_receipt - 1];
+    const Statement &s = m_lines;
+    const QVariant tolerance = s.value(14);
+    return {double(r.id),
+            m_company,
+            r.date,
+            r.invoice,
+            r.series,
+            double(l.product),
+            s.value(15),
+            s.text(12),
+            s.text(13),
+            tolerance.isValid() ? tolerance : QVariant(0.0),
+            kg(l.qtyInvoice),
+            kg(l.weightInvoice),
+            kg(l.qtyReceived),
+            kg(l.weightReceived),
+            kg(l.entryAdjustment),
+            kg(l.exitAdjustment),
+            kg(l.qtyComplement),
+            kg(l.weightComplement),
+            kg(l.qtyReturn),
+            kg(l.weightReturn),
+            l.qtyDiff,
+            l.weightDiff,
+            resolution(l),
+            m_divergence};
 }
 
 } // namespace

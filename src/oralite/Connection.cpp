@@ -288,7 +288,7 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                                                                       : QStringLiteral("another database")));
         }
         connection->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        connection->execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        connection->execute(QStringLiteral("PRAGMA temp_store=FILE"));
         if (!ruled || mode == Mode::Create) {
             // A database of ours is made in WAL mode once; opening it never rewrites its header.
             connection->execute(QStringLiteral("PRAGMA journal_mode=WAL"));

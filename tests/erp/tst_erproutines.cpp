@@ -130,6 +130,24 @@ void tst_ErpRoutines::divergenceFigures()
                    {{"R", double(receipt)}})[0][0]
                 .toString() == QLatin1String("M");
         QCOMPARE(rows.isEmpty(), materialsOnly);
+        // THEN every row carries the same summary, counting the receipt's divergent products
+        int quantityLines = 0, weightLines = 0;
+        for (const QVariantList &row : rows) {
+            const double expected = col(row, "PESO_NOTA").toDouble() + col(row, "PESO_NF_COMPLEMENTO").toDouble() -
+                                    col(row, "PESO_NF_DEVOLUCAO").toDouble();
+            quantityLines += col(row, "DIFERENCA_QTDE").toDouble() != 0;
+            weightLines += qAbs(col(row, "DIFERENCA_PESO").toDouble()) >
+                           qAbs(expected) * col(row, "TOLERANCIA").toDouble() / 100 + 0.0005;
+        }
+        QStringList kinds;
+        if (quantityLines)
+            kinds << QStringLiteral("Quantidade divergente em %1 produto(s)").arg(quantityLines);
+        if (weightLines)
+            kinds << QStringLiteral("Peso fora da tolerância em %1 produto(s)").arg(weightLines);
+        const QString summary = kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join("; ");
+        for (const QVariantList &row : rows)
+            if (!col(row, "DIVERGENCIA").toString().startsWith(QLatin1String("Nota fiscal de entrada")))
+                QCOMPARE(col(row, "DIVERGENCIA").toString(), summary);
         for (const QVariantList &row : rows) {
             const QVariantMap key{{"R", double(receipt)}, {"P", col(row, "SEQUENCIAL_PRODUTO")}};
             // THEN each figure follows from the boxes, the stored adjustments and the invoices
