@@ -6,8 +6,8 @@
 //   bench_report run <variant> <database> <file>    one run; prints "seconds cpu-seconds peak-kB"
 //   bench_report build <database>    only builds the database (to profile one run against it)
 //
-// Variants: detail (200 products x 200 boxes), listing (50,000 rows), listing25k (25,000 rows, to see
-// memory against pages), floor-detail, floor-listing.
+// Variants: detail (200 products x 200 boxes), detail100 (100 products, to see memory against pages),
+// listing (50,000 rows), listing25k (25,000 rows, the same for the listing), floor-detail, floor-listing.
 
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
@@ -39,6 +39,7 @@ namespace {
 constexpr int kDetailReceipt = 900001;
 constexpr int kListingReceipt = 900002;
 constexpr int kHalfListingReceipt = 900003;
+constexpr int kHalfDetailReceipt = 900004;
 constexpr int kDetailProducts = 200;
 constexpr int kBoxesPerProduct = 200;
 constexpr int kListingRows = 50000;
@@ -50,7 +51,7 @@ void exec(QSqlQuery &q)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-/// The demo database plus three big receipts of company 1, dated today.
+/// The demo database plus four big receipts of company 1, dated today.
 void buildDatabase(const QString &path)
 {
     erp::DemoSize size;
@@ -80,7 +81,7 @@ void buildDatabase(const QString &path)
     q.prepare("insert into VELDA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, ID_ENTIDADE, "
               "TIPO_RECEPCAO, PLACA_VEICULO, DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE) "
               "values (:R, 1, :E, 'E', 'BEN1C23', :T, :N, '1')");
-    for (int receipt : {kDetailReceipt, kListingReceipt, kHalfListingReceipt}) {
+    for (int receipt : {kDetailReceipt, kListingReceipt, kHalfListingReceipt, kHalfDetailReceipt}) {
         q.bindValue(":R", double(receipt));
         q.bindValue(":E", entity);
         q.bindValue(":T", QDate::currentDate().startOfDay());
@@ -99,8 +100,11 @@ void buildDatabase(const QString &path)
         exec(q);
     };
     for (int p = 0; p < kDetailProducts; ++p)
-        for (int b = 0; b < kBoxesPerProduct; ++b)
+        for (int b = 0; b < kBoxesPerProduct; ++b) {
             addItem(kDetailReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
+            if (p < kDetailProducts / 2)
+                addItem(kHalfDetailReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
+        }
     for (int p = 0; p < kListingRows; ++p) {
         addItem(kListingReceipt, kFirstProduct + p, 10.25);
         if (p < kListingRows / 2)
@@ -121,9 +125,11 @@ int runReport(const QString &variant, const QString &database, const QString &fi
         db::Session::defaultSession().open(QStringLiteral("QORALITE"), database, erp::demoUser(), erp::demoPassword());
     erp::enableRole(db::Session::defaultSession().connection(handle)); // as the ERP host does
     DBSync(nullptr, handle, nullptr);
-    const bool detail = variant == QLatin1String("detail");
-    const int receipt = detail ? kDetailReceipt : variant == QLatin1String("listing") ? kListingReceipt
-                                                                                       : kHalfListingReceipt;
+    const bool detail = variant.startsWith(QLatin1String("detail"));
+    const int receipt = variant == QLatin1String("detail")      ? kDetailReceipt
+                        : variant == QLatin1String("detail100") ? kHalfDetailReceipt
+                        : variant == QLatin1String("listing")   ? kListingReceipt
+                                                                : kHalfListingReceipt;
     char message[512] = {};
     const double cpuStart = cpuMs();
     QElapsedTimer timer;
@@ -185,15 +191,16 @@ int main(int argc, char *argv[])
         oralite::registerDriver();
         erp::registerRoutines();
         buildDatabase(database);
-        std::printf("database with %d + %d + %d receipt lines built in %.1f s\n", kDetailProducts * kBoxesPerProduct,
-                    kListingRows, kListingRows / 2, build.nsecsElapsed() / 1e9);
+        std::printf("database with %d + %d + %d + %d receipt lines built in %.1f s\n",
+                    kDetailProducts * kBoxesPerProduct, kDetailProducts * kBoxesPerProduct / 2, kListingRows,
+                    kListingRows / 2, build.nsecsElapsed() / 1e9);
         // Each variant runs kRuns times in processes of its own; the best run counts (other work on a shared
         // machine only slows runs down). The ratio compares CPU seconds, which that work inflates least.
         constexpr int kRuns = 3;
         std::printf("%-14s %9s %9s %7s %11s %10s %8s\n", "variant", "seconds", "cpu s", "pages", "pages/cpu s",
                     "peak MB", "ratio");
         QHash<QString, double> cpuSeconds;
-        for (const QString variant : {"floor-detail", "detail", "floor-listing", "listing", "listing25k"}) {
+        for (const QString variant : {"floor-detail", "detail", "detail100", "floor-listing", "listing", "listing25k"}) {
             const QString file = dir.filePath(variant + QStringLiteral(".pdf"));
             double wall = 0, cpu = 0, peakMb = 0;
             bool ok = true;
@@ -221,7 +228,8 @@ int main(int argc, char *argv[])
             const int pages = pagesOf(file);
             const QString floor = variant.startsWith(QLatin1String("listing")) ? QStringLiteral("floor-listing")
                                                                                 : QStringLiteral("floor-detail");
-            const QString ratio = variant.startsWith(QLatin1String("floor")) || variant == QLatin1String("listing25k")
+            const QString ratio = variant.startsWith(QLatin1String("floor")) || variant == QLatin1String("listing25k") ||
+                                              variant == QLatin1String("detail100")
                                       ? QStringLiteral("-")
                                       : QString::number(cpu / cpuSeconds.value(floor, cpu), 'f', 2);
             std::printf("%-14s %9.2f %9.2f %7d %11.1f %10.1f %8s\n", qPrintable(variant), wall, cpu, pages,
