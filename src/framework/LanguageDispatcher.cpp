@@ -1,6 +1,7 @@
 #include "framework/LanguageDispatcher.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLanguage, "est11.framework.language", QtWarningMsg)
@@ -19,8 +20,12 @@ LanguageDispatcher::~LanguageDispatcher()
 {
     if (g_main == this)
         g_main = nullptr;
-    if (m_catalogue && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(m_catalogue.get());
+    if (QCoreApplication::instance()) {
+        if (m_catalogue)
+            QCoreApplication::removeTranslator(m_catalogue.get());
+        if (m_qtCatalogue)
+            QCoreApplication::removeTranslator(m_qtCatalogue.get());
+    }
 }
 
 QStringList LanguageDispatcher::languageNames()
@@ -40,9 +45,23 @@ void LanguageDispatcher::setActiveLanguage(int language)
     const bool changed = language != m_active;
     m_active = language;
 
-    if (m_catalogue) {
-        QCoreApplication::removeTranslator(m_catalogue.get());
-        m_catalogue.reset();
+    for (std::unique_ptr<QTranslator> *installed : {&m_catalogue, &m_qtCatalogue}) {
+        if (*installed) {
+            QCoreApplication::removeTranslator(installed->get());
+            installed->reset();
+        }
+    }
+    // Qt's own dialogs and menus (printing, page set-up, an edit's context menu) follow the language
+    // where the system has Qt's catalogues; installed first, so our texts are asked before them.
+    if (language != English) {
+        const QString name = language == Spanish ? QStringLiteral("qtbase_es") : QStringLiteral("qtbase_pt_BR");
+        auto qt = std::make_unique<QTranslator>();
+        if (qt->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt.get());
+            m_qtCatalogue = std::move(qt);
+        } else {
+            qCInfo(lcLanguage) << "no Qt catalogue" << name;
+        }
     }
     if (language != Portuguese) {
         const QString suffix = language == Spanish ? QStringLiteral("es") : QStringLiteral("en");

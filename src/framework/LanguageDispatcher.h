@@ -11,7 +11,8 @@
 /// The language dispatcher: one active language for all the library's windows, numbered from 1
 /// (1 Portuguese, 2 Spanish, 3 English). Portuguese is the source language of every text; the other
 /// two install their compiled catalogue into the application, which sends QEvent::LanguageChange to
-/// every window so it retranslates. Windows may also follow languageChanged().
+/// every window so it retranslates. Qt's own texts (print dialog, context menus) follow through Qt's
+/// catalogues where they are installed. Windows may also follow languageChanged().
 class LanguageDispatcher : public QObject
 {
     Q_OBJECT
@@ -45,5 +46,6 @@ private:
 
     int m_active = Portuguese;
     std::unique_ptr<QTranslator> m_catalogue;
+    std::unique_ptr<QTranslator> m_qtCatalogue; // Qt's own texts
     QList<QPointer<QTranslator>> m_overlays;
 };

@@ -81,11 +81,12 @@ void tst_Localizer::dispatcherLanguages_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("active");
     QTest::addColumn<QString>("yes");
-    QTest::newRow("Portuguese") << 1 << 1 << QStringLiteral("&Yes");
-    QTest::newRow("Spanish") << 2 << 2 << QStringLiteral("&Sí");
-    QTest::newRow("English") << 3 << 3 << QStringLiteral("&Yes");
-    QTest::newRow("out of range gives Portuguese") << 4 << 1 << QStringLiteral("&Yes");
-    QTest::newRow("zero gives Portuguese") << 0 << 1 << QStringLiteral("&Yes");
+    QTest::addColumn<QString>("print"); // the print dialog's button, from Qt's own catalogue
+    QTest::newRow("Portuguese") << 1 << 1 << QStringLiteral("&Yes") << QStringLiteral("&Imprimir");
+    QTest::newRow("Spanish") << 2 << 2 << QStringLiteral("&Sí") << QStringLiteral("Im&primir");
+    QTest::newRow("English") << 3 << 3 << QStringLiteral("&Yes") << QStringLiteral("&Print");
+    QTest::newRow("out of range gives Portuguese") << 4 << 1 << QStringLiteral("&Yes") << QStringLiteral("&Imprimir");
+    QTest::newRow("zero gives Portuguese") << 0 << 1 << QStringLiteral("&Yes") << QStringLiteral("&Imprimir");
 }
 
 void tst_Localizer::dispatcherLanguages()
@@ -93,6 +94,7 @@ void tst_Localizer::dispatcherLanguages()
     QFETCH(int, language);
     QFETCH(int, active);
     QFETCH(QString, yes);
+    QFETCH(QString, print);
     LanguageDispatcher dispatcher;
     QCOMPARE(dispatcher.activeLanguage(), 1);
     QSignalSpy changed(&dispatcher, &LanguageDispatcher::languageChanged);
@@ -100,6 +102,7 @@ void tst_Localizer::dispatcherLanguages()
     QCOMPARE(dispatcher.activeLanguage(), active);
     QCOMPARE(changed.size(), active == 1 ? 0 : 1);
     QCOMPARE(QCoreApplication::translate("Messages", "&Yes"), yes);
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "&Print"), print);
 }
 
 QTEST_MAIN(tst_Localizer)
