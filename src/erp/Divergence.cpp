@@ -230,17 +230,17 @@ public:
     bool next(QVariantList &row)
     {
         for (;;) {
-            if (m_reading) {
+            if (m_current) {
                 while (m_lines.step()) {
                     const Line l = currentLine();
-                    const bool divergent = !m_hasInvoice || isDivergent(l);
+                    const bool divergent = isDivergent(l);
                     if ((m_selection == 1 && !divergent) || (m_selection == 2 && divergent))
                         continue;
                     row = makeRow(l);
                     return true;
                 }
                 m_lines.reset();
-                m_reading = false;
+                m_current = nullptr;
             }
             if (m_receipt >= m_selected.size())
                 return false;
@@ -251,9 +251,10 @@ public:
 private:
     void startReceipt();
     Line currentLine() const;
+    // As its resolution says: anything but "Sem divergência.".
     bool isDivergent(const Line &l) const
     {
-        return (l.qtyInvoice == 0 && l.weightInvoice == 0) || l.quantity || l.weight;
+        return !m_hasInvoice || (l.qtyInvoice == 0 && l.weightInvoice == 0) || l.quantity || l.weight;
     }
     QString resolution(const Line &l) const;
     QVariantList makeRow(const Line &l) const;
@@ -265,14 +266,14 @@ private:
     qsizetype m_receipt = 0;
     Statement m_lines;
     Statement m_invoiceCount;
-    bool m_reading = false;
+    const Receipt *m_current = nullptr; // the receipt being read, with its invoice and summary
     bool m_hasInvoice = false;
-    QString m_divergence; // of the receipt being read
+    QString m_divergence;
 };
 
 void DivergenceRows::startReceipt()
 {
-    const Receipt &r = m_selected[m_receipt];
+    const Receipt &r = m_selected[m_receipt++];
     m_invoiceCount.bind(1, r.id);
     m_hasInvoice = m_invoiceCount.step() && m_invoiceCount.integer(0) > 0;
     m_invoiceCount.reset();
@@ -296,8 +297,7 @@ void DivergenceRows::startReceipt()
     }
     m_divergence = kinds.isEmpty() ? QStringLiteral("Sem divergências") : kinds.join(QStringLiteral("; "));
     m_lines.bind(1, r.id);
-    m_reading = true;
-    ++m_receipt;
+    m_current = &r;
 }
 
 Line DivergenceRows::currentLine() const
@@ -351,7 +351,7 @@ QString DivergenceRows::resolution(const Line &l) const
 
 QVariantList DivergenceRows::makeRow(const Line &l) const
 {
-    const Receipt &r = m_selected[m_receipt - 1];
+    const Receipt &r = *m_current;
     const Statement &s = m_lines;
     const QVariant tolerance = s.value(14);
     return {double(r.id),

@@ -20,11 +20,17 @@ LanguageDispatcher::~LanguageDispatcher()
 {
     if (g_main == this)
         g_main = nullptr;
-    if (QCoreApplication::instance()) {
-        if (m_catalogue)
-            QCoreApplication::removeTranslator(m_catalogue.get());
-        if (m_qtCatalogue)
-            QCoreApplication::removeTranslator(m_qtCatalogue.get());
+    if (QCoreApplication::instance())
+        removeCatalogues();
+}
+
+void LanguageDispatcher::removeCatalogues()
+{
+    for (std::unique_ptr<QTranslator> *installed : {&m_catalogue, &m_qtCatalogue}) {
+        if (*installed) {
+            QCoreApplication::removeTranslator(installed->get());
+            installed->reset();
+        }
     }
 }
 
@@ -45,12 +51,7 @@ void LanguageDispatcher::setActiveLanguage(int language)
     const bool changed = language != m_active;
     m_active = language;
 
-    for (std::unique_ptr<QTranslator> *installed : {&m_catalogue, &m_qtCatalogue}) {
-        if (*installed) {
-            QCoreApplication::removeTranslator(installed->get());
-            installed->reset();
-        }
-    }
+    removeCatalogues();
     // Qt's own dialogs and menus (printing, page set-up, an edit's context menu) follow the language
     // where the system has Qt's catalogues; installed first, so our texts are asked before them.
     if (language != English) {

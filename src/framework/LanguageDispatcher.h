@@ -42,6 +42,7 @@ signals:
     void languageChanged(int language);
 
 private:
+    void removeCatalogues();
     void reinstallOverlays();
 
     int m_active = Portuguese;

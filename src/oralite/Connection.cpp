@@ -288,6 +288,8 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                                                                       : QStringLiteral("another database")));
         }
         connection->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // A sort larger than the cache (a long report's ORDER BY) spills to a temporary file
+        // instead of growing in memory.
         connection->execute(QStringLiteral("PRAGMA temp_store=FILE"));
         if (!ruled || mode == Mode::Create) {
             // A database of ours is made in WAL mode once; opening it never rewrites its header.
