@@ -9,13 +9,13 @@
 // Variants: detail (200 products x 200 boxes), detail100 (100 products, to see memory against pages),
 // listing (50,000 rows), listing25k (25,000 rows, the same for the listing), floor-detail, floor-listing.
 
+#include "Floor.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
 #include "format/FormatFloat.h"
-#include "host/U_Library.h"
+#include "library/BatchReport.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
-#include "report/BatchReport.h"
-#include "Floor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,12 +9,12 @@
 #include "framework/Hourglass.h"
 #include "framework/Messages.h"
 #include "framework/U_Preview.h"
-#include "host/U_Library.h"
-#include "host/U_VELDA.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/ReportStatements.h"
+#include "session/U_VELDA.h"
+#include "session/WorkstationClock.h"
 
 #include <QDir>
 #include <QFile>

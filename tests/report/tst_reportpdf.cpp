@@ -4,7 +4,7 @@
 
 #include "controls/NumEdit.h"
 #include "engine/Report.h"
-#include "report/BatchReport.h"
+#include "library/BatchReport.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"

@@ -1,4 +1,4 @@
-#include "host/U_ProcessarContabilizacaoInconsistencia.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "db/DataSource.h"
 #include "db/DatasetModel.h"
@@ -8,7 +8,7 @@
 #include "format/DateTime.h"
 #include "format/FormatFloat.h"
 #include "framework/Application.h"
-#include "host/U_VELDA.h"
+#include "session/U_VELDA.h"
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -147,7 +147,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     connect(cxGrid1DBTableView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { posicionarRodape(); });
 
-    Relatorio = std::make_unique<engine::Report>(QStringLiteral(":/est11/host/inconsistencia.json"));
+    Relatorio = std::make_unique<engine::Report>(QStringLiteral(":/est11/session/inconsistencia.json"));
     Q_Relatorio = std::make_unique<engine::QueryPipeline>(*Q_Inconsistencia);
     Relatorio->setPipeline(QStringLiteral("Q_Relatorio"), Q_Relatorio.get());
     Relatorio->beforePrint = [this] { RelatorioBeforePrint(); };

@@ -2,11 +2,11 @@
 
 #include "HostTestSupport.h"
 
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Library.h"
-#include "host/U_VELDA.h"
 #include "db/DatabaseError.h"
 #include "format/DayCount.h"
+#include "library/U_Library.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_VELDA.h"
 
 #include <QBuffer>
 #include <QImage>

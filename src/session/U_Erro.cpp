@@ -1,10 +1,10 @@
-#include "host/U_Erro.h"
+#include "session/U_Erro.h"
 
 #include "db/Query.h"
 #include "framework/Application.h"
 #include "framework/FormParts.h"
 #include "framework/Hourglass.h"
-#include "host/U_ProcessarContabilizacaoInconsistencia.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -56,12 +56,12 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/est11/host/erro_fundo.png")));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/est11/session/erro_fundo.png")));
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(164, 14, 53, 57);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/est11/host/erro_icone.png")));
+    Image2->setPixmap(QPixmap(QStringLiteral(":/est11/session/erro_icone.png")));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

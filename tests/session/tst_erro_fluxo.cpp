@@ -10,11 +10,11 @@
 #include "erp/ErpDatabase.h"
 #include "format/DateTime.h"
 #include "framework/Messages.h"
-#include "host/U_Erro.h"
-#include "host/U_Library.h"
-#include "host/U_ProcessarContabilizacaoInconsistencia.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
+#include "session/U_Erro.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "controls/NumEdit.h"
 

@@ -1,9 +1,9 @@
-#include "report/BatchReport.h"
+#include "library/BatchReport.h"
 
 #include "controls/NumEdit.h"
 #include "db/Query.h"
 #include "framework/Application.h"
-#include "host/U_Library.h"
+#include "library/U_Library.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"

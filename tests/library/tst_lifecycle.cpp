@@ -45,7 +45,7 @@ void tst_Lifecycle::hostEndsWithoutLibExit()
 {
     QFETCH(QString, mode);
     QProcess host;
-    host.start(QStringLiteral(EST11_BINARY_DIR "/tests/host/lifecycle_host"), {mode, m_db});
+    host.start(QStringLiteral(EST11_BINARY_DIR "/tests/library/lifecycle_host"), {mode, m_db});
     QVERIFY(host.waitForFinished(60000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
     const QString err = QString::fromUtf8(host.readAllStandardError());
@@ -60,7 +60,7 @@ void tst_Lifecycle::hostEndsWithoutLibExit()
 void tst_Lifecycle::eachLifeLeavesNothingBehind()
 {
     QProcess host;
-    host.start(QStringLiteral(EST11_BINARY_DIR "/tests/host/lifecycle_host"), {QStringLiteral("cycles"), m_db});
+    host.start(QStringLiteral(EST11_BINARY_DIR "/tests/library/lifecycle_host"), {QStringLiteral("cycles"), m_db});
     QVERIFY(host.waitForFinished(60000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
     const QString err = QString::fromUtf8(host.readAllStandardError());

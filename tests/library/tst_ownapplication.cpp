@@ -1,9 +1,9 @@
 // A host without a QApplication: the library creates its own at the first export.
 
 #include "framework/Application.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Erro.h"
-#include "host/U_Library.h"
+#include "library/U_Library.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
 
 #include <QApplication>
 

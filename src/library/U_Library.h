@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QDateTime>
-
-#include <functional>
-
 class QWidget;
 
 // The library's entry: the exports the host calls, the load sequence and the routine that shows a
@@ -41,8 +37,5 @@ void loadLibrary();
 
 /// True between the load sequence and LibExit.
 bool libraryLoaded();
-
-/// The workstation's clock as ExibirFormulario reads it; tests replace it to pin the local time.
-std::function<QDateTime()> &workstationClock();
 
 } // namespace est11

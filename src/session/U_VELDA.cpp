@@ -1,4 +1,4 @@
-#include "host/U_VELDA.h"
+#include "session/U_VELDA.h"
 
 #include "db/Field.h"
 #include "db/Query.h"

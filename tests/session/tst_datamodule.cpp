@@ -5,7 +5,7 @@
 #include "framework/LanguageDispatcher.h"
 #include "framework/Localizer.h"
 #include "framework/Messages.h"
-#include "host/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 
 #include <QCoreApplication>
 #include <QDir>

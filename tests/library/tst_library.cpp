@@ -9,16 +9,17 @@
 #include "framework/LanguageDispatcher.h"
 #include "framework/Localizer.h"
 #include "framework/Messages.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Erro.h"
-#include "host/U_Library.h"
-#include "host/U_VELDA.h"
+#include "library/U_Library.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "oralite/Routines.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
+#include "session/U_VELDA.h"
+#include "session/WorkstationClock.h"
 
 #include <QApplication>
 #include <QDir>

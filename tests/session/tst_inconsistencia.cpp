@@ -8,11 +8,11 @@
 #include "format/DateTime.h"
 #include "format/FormatSettings.h"
 #include "framework/Messages.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Library.h"
-#include "host/U_ProcessarContabilizacaoInconsistencia.h"
-#include "host/U_VELDA.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "session/U_VELDA.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>

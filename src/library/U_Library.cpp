@@ -1,4 +1,4 @@
-#include "host/U_Library.h"
+#include "library/U_Library.h"
 
 #include "db/Database.h"
 #include "format/DateTime.h"
@@ -6,14 +6,15 @@
 #include "framework/Application.h"
 #include "framework/LanguageDispatcher.h"
 #include "framework/Messages.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Erro.h"
-#include "host/U_VELDA.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
+#include "session/U_VELDA.h"
+#include "session/WorkstationClock.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -26,7 +27,7 @@
 // Global scope: the macro declares the registration function, which no namespace may hold.
 static void registerLibraryResources()
 {
-    Q_INIT_RESOURCE(host_resources);
+    Q_INIT_RESOURCE(session_resources);
 }
 
 namespace {
@@ -139,12 +140,6 @@ void loadLibrary()
 bool libraryLoaded()
 {
     return g_state == State::Loaded;
-}
-
-std::function<QDateTime()> &workstationClock()
-{
-    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    return clock;
 }
 
 } // namespace est11

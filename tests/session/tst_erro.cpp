@@ -8,13 +8,13 @@
 #include "erp/ErpDatabase.h"
 #include "framework/Application.h"
 #include "framework/Messages.h"
-#include "host/U_Datamodule_Library.h"
-#include "host/U_Erro.h"
-#include "host/U_Library.h"
-#include "host/U_ProcessarContabilizacaoInconsistencia.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
 #include <QApplication>
