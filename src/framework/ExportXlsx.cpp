@@ -1,6 +1,7 @@
 #include "framework/ExportXlsx.h"
 
 #include "db/Query.h"
+#include "format/CNumericLocale.h"
 #include "format/DayCount.h"
 #include "framework/ExportCells.h"
 
@@ -14,6 +15,8 @@
 namespace {
 
 /// One workbook being written. Freed without writing anything when the export fails half-way.
+/// libxlsxwriter writes numbers (cells, margins, widths) with the C library's printf, so every call
+/// into it runs under a C numeric locale: a Brazilian session's decimal comma would make "35,94".
 class Workbook
 {
 public:
@@ -108,6 +111,8 @@ private:
             QStringLiteral("%1: %2").arg(m_fileName, QString::fromUtf8(lxw_strerror(error))).toStdString());
     }
 
+    // First member: it outlives every call into the writer, the destructor's free included.
+    format::CNumericLocale m_cNumbers;
     QString m_fileName;
     lxw_workbook *m_book = nullptr;
     lxw_format *m_dateFormat = nullptr;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 class tst_RDivergenciaExport : public QObject
@@ -80,6 +81,7 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
     // GIVEN the listing chosen, WHEN the rows are saved as a spreadsheet and the report as a PDF
     QStringList fields;
     int rows = -1;
+    QList<QList<QVariant>> numbers; // the report's numbers by row and column; no number is invalid
     whenDialog([&](TF_RelatorioExportar *dialog) {
         QVERIFY(dialog->Q_Registro == window.Q_Relatorio);
         QVERIFY(dialog->ppRelatorio == &window.ppReport1());
@@ -88,6 +90,17 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
         dialog->caminho->setText(dir.filePath(QStringLiteral("divergencias.xlsx")));
         dialog->B_Localiza->click();
         rows = window.Q_Relatorio->recNo();
+        db::Query &query = *window.Q_Relatorio;
+        for (query.first(); !query.eof(); query.next()) {
+            QList<QVariant> row;
+            for (int c = 0; c < query.fieldCount(); ++c) {
+                const db::Field &field = query.field(c);
+                row << (field.dataType() == db::DataType::Float     ? QVariant(field.asFloat())
+                        : field.dataType() == db::DataType::Integer ? QVariant(double(field.asInteger()))
+                                                                    : QVariant());
+            }
+            numbers << row;
+        }
         dialog->cxComboFormaExportar->setCurrentIndex(1);
         dialog->caminho->setText(dir.filePath(QStringLiteral("divergencias")));
         dialog->B_Localiza->click();
@@ -104,6 +117,25 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
     QCOMPARE(book.rows.value(0).value(0).value.toString(), fields.first());
     QVERIFY(rows > 0);
     QCOMPARE(book.rows.size(), rows + 1);
+    // every number reads back whole, in any session locale (the suite runs again under pt_BR)
+    QCOMPARE(numbers.size(), rows);
+    int fractions = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant expected = numbers.at(r).at(c);
+            if (!expected.isValid())
+                continue;
+            const xlsxtest::Cell cell = book.rows.value(r + 1).value(c);
+            const QString where = QStringLiteral("row %1, %2").arg(r + 1).arg(fields.at(c));
+            QVERIFY2(cell.type == QLatin1String("i") || cell.type == QLatin1String("n"), qPrintable(where));
+            QVERIFY2(cell.value.toDouble() == expected.toDouble(),
+                     qPrintable(where + QStringLiteral(": %1 read, %2 written")
+                                            .arg(cell.value.toDouble(), 0, 'g', 17)
+                                            .arg(expected.toDouble(), 0, 'g', 17)));
+            fractions += expected.toDouble() != std::trunc(expected.toDouble());
+        }
+    }
+    QVERIFY(fractions > 0); // a decimal comma would have cut these
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("divergencias.pdf"))));
     QVERIFY(!window.Q_Relatorio->isActive());
 
