@@ -80,6 +80,13 @@ void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, 
     engine::ReportSettings &settings = report.settings();
     settings.deviceType = engine::DeviceType::PdfFile;
     settings.textFileName = pdf;
+    // The file is written without asking; the report's next print asks again, as it did before.
+    struct PrintDialogBack
+    {
+        bool &flag;
+        const bool before;
+        ~PrintDialogBack() { flag = before; }
+    } printDialogBack{settings.showPrintDialog, settings.showPrintDialog};
     settings.showPrintDialog = false;
     {
         Hourglass hourglass;

@@ -19,7 +19,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));
 
-    B_Localiza->setText(QStringLiteral("&Salvar"));
+    // "&Sair" has S: Alt+S closes here as in every window, Alt+V saves.
+    B_Localiza->setText(QStringLiteral("Sal&var"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
     b_detalhe->hide();
     b_imprime->hide();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -204,6 +205,15 @@ QString TF_Erro::textoMemo() const
 void TF_Erro::SpeedButton1Click(QObject *)
 {
     done(QDialog::Accepted);
+}
+
+void TF_Erro::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TF_Erro::Copiarinformaestcnicas1Click(QObject *)

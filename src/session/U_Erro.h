@@ -6,6 +6,7 @@
 #include <exception>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -52,6 +53,10 @@ public:
     /// Statements of the accounting path, as run on "Data_Base".
     static QString blocoGravaInconsistencia();
     static QString blocoZeraInconsistencia();
+
+protected:
+    /// Only OK and Enter close the dialog; Esc does nothing.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void traduzirMensagem(const QString &mensagem);

@@ -214,6 +214,7 @@ void tst_ExportActions::pdfNamesTheFile()
     QCOMPARE(m_messages.texts(), QStringList{exported});
     QCOMPARE(m_messages.boxes.first().kind, Messages::Kind::Information);
     QCOMPARE(report->settings().deviceType, engine::DeviceType::PdfFile); // kept afterwards
+    QVERIFY(report->settings().showPrintDialog); // the next print asks for the printer again
 }
 
 void tst_ExportActions::existingFileAsksBeforeOverwriting_data()

@@ -109,7 +109,7 @@ void tst_RelatorioExportar::opensAsDefinedAndIsReleasedOnEsc()
     bool checked = false;
     runDialog([&](TF_RelatorioExportar *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exportar"));
-        QCOMPARE(dialog->B_Localiza->text(), QStringLiteral("&Salvar"));
+        QCOMPARE(dialog->B_Localiza->text(), QStringLiteral("Sal&var")); // Alt+S is Sair's
         QCOMPARE(dialog->B_Localiza->toolTip(), QStringLiteral("Salvar"));
         QVERIFY(!dialog->b_detalhe->isVisible() && !dialog->b_imprime->isVisible() &&
                 !dialog->b_grafico->isVisible());

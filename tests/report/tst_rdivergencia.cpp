@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -85,6 +86,8 @@ private slots:
     void f3InAdjustmentOpensTheLookup();
     void previewOneWindowPerRun();
     void printAllowsPrintToFile();
+    void escapeKeepsTheWindowAndItsParameters_data();
+    void escapeKeepsTheWindowAndItsParameters();
 
 private:
     void showWindow();
@@ -443,6 +446,47 @@ void tst_RDivergencia::printAllowsPrintToFile()
     QCOMPARE(m_window->ppReport1().settings().deviceType, engine::DeviceType::Printer);
     QVERIFY(m_window->ppReport1().settings().allowPrintToFile);
     QVERIFY(!m_window->Q_Relatorio->isActive());
+}
+
+void tst_RDivergencia::escapeKeepsTheWindowAndItsParameters_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("company list") << "cbEmpresa";
+    QTest::newRow("initial date") << "edtDataInicial";
+    QTest::newRow("receipt") << "edtRecepcao";
+    QTest::newRow("weight adjustment") << "edtAjuste";
+    QTest::newRow("report kind") << "rbDetalhesRecepcao";
+}
+
+void tst_RDivergencia::escapeKeepsTheWindowAndItsParameters()
+{
+    QFETCH(QString, control);
+    showWindow();
+    // GIVEN parameters typed
+    const int receipt = m_erp->info().todayReceipts.value(0);
+    m_window->edtRecepcao->setFocus();
+    m_window->edtRecepcao->setValue(receipt);
+    m_window->edtAjuste->setFocus();
+    m_window->edtAjuste->setValue(12.5);
+    m_window->rbDetalhesRecepcao->setChecked(true);
+    auto *focused = m_window->findChild<QWidget *>(control);
+    QVERIFY(focused);
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus() || focused->isAncestorOf(QApplication::focusWidget()));
+    m_boxes.clear();
+    QSignalSpy finished(m_window, &QDialog::finished);
+
+    // WHEN the clerk presses Esc
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(50);
+
+    // THEN the window stays as it was: Esc is none of its keys
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(int(m_window->edtRecepcao->Value()), receipt);
+    QCOMPARE(m_window->edtAjuste->Value(), 12.5);
+    QVERIFY(m_window->rbDetalhesRecepcao->isChecked());
+    QVERIFY(m_boxes.isEmpty());
 }
 
 QTEST_MAIN(tst_RDivergencia)

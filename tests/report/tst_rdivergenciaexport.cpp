@@ -11,6 +11,7 @@
 #include "controls/NumEdit.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,6 +45,8 @@ private slots:
 
     void exportsTheListingAndTheChosenReport();
     void failedCheckOpensNoDialog();
+    void printAfterPdfExportAsksForThePrinter_data();
+    void printAfterPdfExportAsksForThePrinter();
 
 private:
     /// Runs `action` on the export dialog once it is modal (polls: its creation processes events).
@@ -165,6 +168,60 @@ void tst_RDivergenciaExport::failedCheckOpensNoDialog()
     QVERIFY(!m_boxes.isEmpty());
     QVERIFY(m_boxes.last().text.startsWith(QStringLiteral("ATENÇÃO!")));
     QVERIFY(!window.Q_Relatorio->isActive());
+}
+
+void tst_RDivergenciaExport::printAfterPdfExportAsksForThePrinter_data()
+{
+    QTest::addColumn<bool>("detail");
+    QTest::newRow("the listing") << false;
+    QTest::newRow("the detail") << true;
+}
+
+void tst_RDivergenciaExport::printAfterPdfExportAsksForThePrinter()
+{
+    QFETCH(bool, detail);
+    m_boxes.clear();
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {1});
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.edtRecepcao->setFocus();
+    window.edtRecepcao->setValue(m_erp->info().todayReceipts.value(0));
+    (detail ? window.rbDetalhesRecepcao : window.rbDivergenciasRecepcao)->setChecked(true);
+    window.rbDivergenciasRecepcao->setFocus();
+    QTemporaryDir dir;
+
+    // GIVEN the chosen report exported as a PDF through the export dialog
+    whenDialog([&](TF_RelatorioExportar *dialog) {
+        dialog->cxComboFormaExportar->setCurrentIndex(1);
+        dialog->caminho->setText(dir.filePath(QStringLiteral("relatorio")));
+        dialog->B_Localiza->click();
+    });
+    window.B_Exportar->click();
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("relatorio.pdf"))));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // WHEN the clerk prints with Alt+I, THEN the print dialog asks first (cancelled here)
+    QString asked;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == &window)
+            return;
+        asked = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    poll.start(20);
+    QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(!asked.isEmpty());
+    QTRY_VERIFY(!window.BotaoClicado());
+    poll.stop();
+    QCOMPARE(asked, QStringLiteral("QPrintDialog"));
+    QCOMPARE(m_boxes.size(), 1); // the export's success message only
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(tst_RDivergenciaExport)

@@ -338,29 +338,41 @@ void tst_Erro::emptyTranslationShowsAnEmptyBox()
 void tst_Erro::enterAndOkClose_data()
 {
     QTest::addColumn<int>("how");
-    QTest::newRow("Enter in the text box") << 0;
-    QTest::newRow("the OK button") << 1;
-    QTest::newRow("the menu item Fechar") << 2;
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Enter in the text box") << 0 << true;
+    QTest::newRow("the OK button") << 1 << true;
+    QTest::newRow("the menu item Fechar") << 2 << true;
+    QTest::newRow("Alt+O, the OK button's letter") << 3 << true;
+    QTest::newRow("Esc is none of its keys: it stays") << 4 << false;
 }
 
 void tst_Erro::enterAndOkClose()
 {
     QFETCH(int, how);
+    QFETCH(bool, closes);
     bool closedByIt = false;
     QuandoModal modal([&](QWidget *) {
+        QVERIFY(QTest::qWaitForWindowActive(F_Erro));
         if (how == 0)
             QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
         else if (how == 1)
             QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
-        else
+        else if (how == 2)
             F_Erro->Fechar1->trigger();
+        else if (how == 3)
+            QTest::keyClick(F_Erro->Memo1, Qt::Key_O, Qt::AltModifier);
+        else
+            QTest::keyClick(F_Erro->Memo1, Qt::Key_Escape);
+        // an accelerator clicks its button after the pressed look has shown
+        QTest::qWait(how == 3 || how == 4 ? 250 : 0);
         closedByIt = !F_Erro->isVisible();
     });
     QObject sender;
     Application::guard(&sender, [] { throw std::runtime_error("qualquer"); });
     QCOMPARE(modal.visto(), F_Erro);
-    QVERIFY(closedByIt);
-    QCOMPARE(F_Erro->result(), int(QDialog::Accepted));
+    QCOMPARE(closedByIt, closes);
+    if (closes)
+        QCOMPARE(F_Erro->result(), int(QDialog::Accepted));
 }
 
 void tst_Erro::accountingErrorListsTheInconsistencies()

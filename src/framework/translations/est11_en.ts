@@ -197,6 +197,14 @@
         <translation>&amp;Print</translation>
     </message>
     <message>
+        <source>E&amp;xportar</source>
+        <translation>&amp;Export</translation>
+    </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Export</translation>
+    </message>
+    <message>
         <source>&amp;Envia</source>
         <translation>&amp;Send</translation>
     </message>

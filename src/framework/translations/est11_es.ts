@@ -197,6 +197,14 @@
         <translation>&amp;Imprime</translation>
     </message>
     <message>
+        <source>E&amp;xportar</source>
+        <translation>E&amp;xportar</translation>
+    </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
         <source>&amp;Envia</source>
         <translation>&amp;Envia</translation>
     </message>
