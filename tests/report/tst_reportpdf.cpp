@@ -151,6 +151,11 @@ void tst_ReportPdf::batchFailuresLeaveNoFile_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown receipt") << 987654 << QByteArray() << QByteArray()
                                      << "Recepção inválida ou não cadastrada no Sistema!";
+    QTest::newRow("a receipt of the company the user may not see")
+        << m_erp->value("SELECT MIN(ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE CODIGO_EMPRESA = :P1",
+                        {m_erp->info().hiddenCompany})
+               .toInt()
+        << QByteArray() << QByteArray() << "Recepção inválida ou não cadastrada no Sistema!";
     QTest::newRow("end before start") << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
                                       << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
                                          "verifique.";
@@ -187,6 +192,16 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay_data()
         << 0 << "erp-host: wrote";
     QTest::newRow("unknown receipt") << QStringList{"--kind", "detail", "--receipt", "987654"} << 1
                                      << "Recepção inválida ou não cadastrada no Sistema!";
+    const QList<QVariantList> hidden =
+        m_erp->rows("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                    "WHERE CODIGO_EMPRESA = :P1 ORDER BY ID_RECEPCAO_PRODUTO",
+                    {m_erp->info().hiddenCompany});
+    QVERIFY(!hidden.isEmpty());
+    const QDate day = hidden.first().value(1).toDateTime().date();
+    QTest::newRow("a receipt of the company the user may not see, inside the period")
+        << QStringList{"--kind", "detail", "--receipt", hidden.first().value(0).toString(), "--from",
+                       day.toString("dd/MM/yyyy"), "--to", day.toString("dd/MM/yyyy")}
+        << 1 << "Recepção inválida ou não cadastrada no Sistema!";
     QTest::newRow("bad kind") << QStringList{"--kind", "resumo", "--receipt", receipt} << 2
                               << "--kind must be listing or detail.";
     QTest::newRow("one date only") << QStringList{"--kind", "detail", "--receipt", receipt, "--from", "01/01/2026"}
