@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QRadioButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString pdfText(const QString &file)
@@ -220,6 +223,10 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
+    // A headless session without a runtime folder: the host makes its own, private, in the temporary folder.
+    environment.remove("XDG_RUNTIME_DIR");
+    QTemporaryDir temporary;
+    environment.insert("TMPDIR", temporary.path());
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(EST11_BINARY_DIR "/bin/erp-host"),
                QStringList{"--db", m_erp->path(), "--company", "1", "--pdf", file} + arguments);
@@ -228,6 +235,14 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QVERIFY2(host.exitCode() == exitCode, qPrintable(output));
     QVERIFY2(output.contains(says), qPrintable(output));
+    QVERIFY2(!output.contains("XDG_RUNTIME_DIR") && !output.contains("QStandardPaths"), qPrintable(output));
+    if (exitCode != 2) { // arguments refused before any Qt start
+        struct stat runtime;
+        const QByteArray path = QFile::encodeName(temporary.filePath(QStringLiteral("est11-runtime-%1").arg(geteuid())));
+        QCOMPARE(lstat(path.constData(), &runtime), 0);
+        QVERIFY(S_ISDIR(runtime.st_mode));
+        QCOMPARE(runtime.st_mode & 0777, 0700u);
+    }
     QCOMPARE(QFileInfo::exists(file), exitCode == 0);
     if (exitCode == 0)
         QVERIFY(pdfText(file).contains(QStringLiteral("Usuário")));
