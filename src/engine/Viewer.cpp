@@ -324,7 +324,11 @@ void ReportViewer::setDocument(Document *document)
         m_thumbnailsShown = settings.thumbnailsEnabled && settings.thumbnailsVisible;
         m_searchShown = settings.textSearchEnabled;
         m_thumbnailView->setSpacing(qMax(0, settings.thumbnailDeadSpacePx / 2));
-        m_searchEdit->setText(settings.defaultSearchText);
+        // "<FindText>" is the engine's marker for a hint in the user's language, not text to search:
+        // the box opens empty, so the first key typed starts the search word.
+        m_searchHint = settings.defaultSearchText == QLatin1String("<FindText>");
+        m_searchEdit->setText(m_searchHint ? QString() : settings.defaultSearchText);
+        retranslate();
     } else {
         m_outlineShown = m_thumbnailsShown = m_searchShown = false;
     }
@@ -785,6 +789,7 @@ void ReportViewer::retranslate()
     m_searchLabel->setText(tr("&Localizar:"));
     m_findButton->setText(tr("Próxima"));
     m_findButton->setToolTip(tr("Localizar a próxima ocorrência (F3)"));
+    m_searchEdit->setPlaceholderText(m_searchHint ? tr("Localizar texto") : QString());
     updateStatus();
 }
 

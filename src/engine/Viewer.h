@@ -159,6 +159,7 @@ private:
     QCache<int, QPixmap> m_pixmaps; // renderings at m_pxPerMm, by page index
 
     QString m_status;
+    bool m_searchHint = false; // the search box shows the hint "Localizar texto" while empty
     SearchPosition m_search;
     QList<QRectF> m_searchHits; // matches on m_search.pageIndex, in mm
     QRectF m_highlightMm;

@@ -97,8 +97,12 @@ void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, 
 
 void ReportExporter::openSpreadsheet(const QString &fileName)
 {
-    if (::openSpreadsheet(fileName))
-        return;
+    {
+        // Each program tried is waited for a moment, to know whether it showed the file.
+        Hourglass hourglass;
+        if (::openSpreadsheet(fileName))
+            return;
+    }
     Messages::show(
         Messages::Kind::Warning, Messages::Buttons::Ok,
         text(QT_TRANSLATE_NOOP("TF_Print_Form5",

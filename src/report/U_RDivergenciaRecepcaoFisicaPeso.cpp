@@ -326,10 +326,32 @@ void TF_RDivergenciaRecepcaoFisicaPeso::validate()
     Abort();
 }
 
+TF_RDivergenciaRecepcaoFisicaPeso::ReceiptChoice TF_RDivergenciaRecepcaoFisicaPeso::receiptChoice() const
+{
+    return {edtRecepcao->Value(), codigoEmpresa(), edtDataInicial->date(), edtDataFinal->date()};
+}
+
+void TF_RDivergenciaRecepcaoFisicaPeso::validateReceipt()
+{
+    // The detail's statements bind only the receipt: a receipt of another company (one the user may
+    // not see) or outside the period would print. The receipt check says whether it belongs here.
+    if (const std::optional<QString> entity = receiptEntity()) {
+        lblRecepcao->setText(*entity);
+        return;
+    }
+    // Leaving the edit (which starting the action does) has just said so for these very parameters.
+    if (m_refusedReceipt != receiptChoice())
+        Messages::warning(report::unknownReceiptMessage());
+    lblRecepcao->setText(report::allReceiptsCaption());
+    edtRecepcao->setFocus();
+    Abort();
+}
+
 void TF_RDivergenciaRecepcaoFisicaPeso::B_VisualizaClick(QObject *Sender)
 {
     TF_Print_Form5::B_VisualizaClick(Sender);
     validate();
+    validateReceipt();
     if (rbDivergenciasRecepcao->isChecked()) {
         openListing();
         // The listing query is closed after its run, also when the run fails.
@@ -356,6 +378,7 @@ void TF_RDivergenciaRecepcaoFisicaPeso::B_ExportarClick(QObject *)
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     validate();
+    validateReceipt();
     const bool detail = rbDetalhesRecepcao->isChecked();
     struct Closer
     {
@@ -510,6 +533,7 @@ std::optional<QString> TF_RDivergenciaRecepcaoFisicaPeso::receiptEntity() const
 
 void TF_RDivergenciaRecepcaoFisicaPeso::edtRecepcaoExit(QObject *)
 {
+    m_refusedReceipt = {};
     if (edtRecepcao->Value() == 0) {
         lblRecepcao->setText(report::allReceiptsCaption());
         return;
@@ -518,6 +542,7 @@ void TF_RDivergenciaRecepcaoFisicaPeso::edtRecepcaoExit(QObject *)
         lblRecepcao->setText(*entity);
         return;
     }
+    m_refusedReceipt = receiptChoice();
     Messages::warning(report::unknownReceiptMessage());
     edtRecepcao->setFocus();
     lblRecepcao->setText(report::allReceiptsCaption());

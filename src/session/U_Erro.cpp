@@ -100,7 +100,8 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
                 this, [this](auto &&...) { Copiarinformaestcnicas1Click(Copiarinformaestcnicas1); }));
     Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
-    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Enter first: the menu shows the first shortcut, and the key is called Enter, not Return.
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     connect(Fechar1, &QAction::triggered, this,
             Application::guarded(this, [this](auto &&...) { SpeedButton1Click(Fechar1); }));
     // The menu's shortcuts work while the dialog has the focus, as the platform's popup menus do.
@@ -143,7 +144,8 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
 void TF_Erro::traduzirMensagem(const QString &mensagem)
 {
     sMensagemTecnica = mensagem;
-    {
+    try {
+        Hourglass ampulheta; // a locked database keeps the query waiting
         // Owned by the dialog while it runs, freed on every path.
         std::unique_ptr<db::Query> query = std::make_unique<db::Query>(this, QStringLiteral("Data_Base"));
         query->setSql(QStringLiteral("select velda.pkg_erro.mensagem_erro(:1) mensagem from dual"));
@@ -151,6 +153,13 @@ void TF_Erro::traduzirMensagem(const QString &mensagem)
         query->open();
         const db::Field &texto = query->fieldByName(QStringLiteral("mensagem"));
         Memo1->setPlainText(emLinhas(texto.isNull() ? QString() : texto.asString()));
+    } catch (const std::exception &falha) {
+        // The database could not word the error (locked, read-only, gone): say so in the user's
+        // language rather than show a raw text; both raw texts stay to be copied.
+        Memo1->setPlainText(tr("Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. "
+                               "Tente novamente; se o erro continuar, copie as informações técnicas "
+                               "(botão direito nesta mensagem) e envie ao suporte."));
+        sMensagemTecnica = mensagem + QLatin1Char('\n') + exceptionMessage(falha);
     }
     // An error raised while the dialog is up (a timer, a nested loop) only replaces its text.
     if (isVisible())

@@ -26,8 +26,10 @@ class TF_Erro : public QDialog
 public:
     explicit TF_Erro(QWidget *parent = nullptr);
 
-    /// The application's exception handler; only E's message text is read. Throws what fails inside
-    /// (the translation query, the accounting statements, the inconsistency window).
+    /// The application's exception handler; only E's message text is read. When the database cannot
+    /// translate the message (locked, read-only, unreachable), the dialog says so in the active language
+    /// and keeps both raw texts as the technical information. Throws what fails on the accounting path
+    /// (its statements, the inconsistency window).
     void Translate(QObject *Sender, const std::exception &E);
 
     /// The OK button and the menu item "Fechar": closes the dialog with the result OK.

@@ -7,12 +7,14 @@
 #include "db/Query.h"
 #include "framework/Messages.h"
 #include "framework/U_RelatorioExportar.h"
+#include "report/DateEdit.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 #include "controls/NumEdit.h"
 
 #include <QApplication>
 #include <QPrintDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -47,6 +49,8 @@ private slots:
     void failedCheckOpensNoDialog();
     void printAfterPdfExportAsksForThePrinter_data();
     void printAfterPdfExportAsksForThePrinter();
+    void otherCompanysReceiptWritesNothing_data();
+    void otherCompanysReceiptWritesNothing();
 
 private:
     /// Runs `action` on the export dialog once it is modal (polls: its creation processes events).
@@ -222,6 +226,58 @@ void tst_RDivergenciaExport::printAfterPdfExportAsksForThePrinter()
     QCOMPARE(asked, QStringLiteral("QPrintDialog"));
     QCOMPARE(m_boxes.size(), 1); // the export's success message only
     QVERIFY(window.isVisible());
+}
+
+void tst_RDivergenciaExport::otherCompanysReceiptWritesNothing_data()
+{
+    QTest::addColumn<bool>("detail");
+    QTest::newRow("listing") << false;
+    QTest::newRow("detail") << true;
+}
+
+void tst_RDivergenciaExport::otherCompanysReceiptWritesNothing()
+{
+    QFETCH(bool, detail);
+    // GIVEN a receipt of the company the user may not see, inside the period
+    const QList<QVariantList> found =
+        m_erp->rows("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                    "WHERE CODIGO_EMPRESA = :P1 ORDER BY ID_RECEPCAO_PRODUTO",
+                    {m_erp->info().hiddenCompany});
+    QVERIFY(!found.isEmpty());
+    const QDate day = found.first().value(1).toDateTime().date();
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {1});
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.edtDataInicial->setDate(day.addDays(-1));
+    window.edtDataFinal->setDate(day.addDays(1));
+    window.edtRecepcao->setValue(found.first().value(0).toDouble());
+    (detail ? window.rbDetalhesRecepcao : window.rbDivergenciasRecepcao)->setChecked(true);
+    m_boxes.clear();
+
+    // WHEN the user exports, saving both formats if a dialog came up
+    QTemporaryDir dir;
+    bool opened = false;
+    whenDialog(
+        [&](TF_RelatorioExportar *dialog) {
+            opened = true;
+            dialog->caminho->setText(dir.filePath(QStringLiteral("vazou.xlsx")));
+            dialog->B_Localiza->click();
+            dialog->cxComboFormaExportar->setCurrentIndex(1);
+            dialog->caminho->setText(dir.filePath(QStringLiteral("vazou")));
+            dialog->B_Localiza->click();
+        },
+        20);
+    window.B_Exportar->click();
+    QTest::qWait(300);
+
+    // THEN the check refuses it: no dialog, nothing written, the statements closed
+    QVERIFY(!opened);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("Recepção inválida ou não cadastrada no Sistema!"));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!window.Q_Relatorio->isActive());
+    QVERIFY(!window.Q_RRecepcao->isActive());
 }
 
 QTEST_MAIN(tst_RDivergenciaExport)

@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QRadioButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString pdfText(const QString &file)
@@ -151,6 +154,11 @@ void tst_ReportPdf::batchFailuresLeaveNoFile_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown receipt") << 987654 << QByteArray() << QByteArray()
                                      << "Recepção inválida ou não cadastrada no Sistema!";
+    QTest::newRow("a receipt of the company the user may not see")
+        << m_erp->value("SELECT MIN(ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE CODIGO_EMPRESA = :P1",
+                        {m_erp->info().hiddenCompany})
+               .toInt()
+        << QByteArray() << QByteArray() << "Recepção inválida ou não cadastrada no Sistema!";
     QTest::newRow("end before start") << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
                                       << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
                                          "verifique.";
@@ -187,6 +195,16 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay_data()
         << 0 << "erp-host: wrote";
     QTest::newRow("unknown receipt") << QStringList{"--kind", "detail", "--receipt", "987654"} << 1
                                      << "Recepção inválida ou não cadastrada no Sistema!";
+    const QList<QVariantList> hidden =
+        m_erp->rows("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                    "WHERE CODIGO_EMPRESA = :P1 ORDER BY ID_RECEPCAO_PRODUTO",
+                    {m_erp->info().hiddenCompany});
+    QVERIFY(!hidden.isEmpty());
+    const QDate day = hidden.first().value(1).toDateTime().date();
+    QTest::newRow("a receipt of the company the user may not see, inside the period")
+        << QStringList{"--kind", "detail", "--receipt", hidden.first().value(0).toString(), "--from",
+                       day.toString("dd/MM/yyyy"), "--to", day.toString("dd/MM/yyyy")}
+        << 1 << "Recepção inválida ou não cadastrada no Sistema!";
     QTest::newRow("bad kind") << QStringList{"--kind", "resumo", "--receipt", receipt} << 2
                               << "--kind must be listing or detail.";
     QTest::newRow("one date only") << QStringList{"--kind", "detail", "--receipt", receipt, "--from", "01/01/2026"}
@@ -205,6 +223,10 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
+    // A headless session without a runtime folder: the host makes its own, private, in the temporary folder.
+    environment.remove("XDG_RUNTIME_DIR");
+    QTemporaryDir temporary;
+    environment.insert("TMPDIR", temporary.path());
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(EST11_BINARY_DIR "/bin/erp-host"),
                QStringList{"--db", m_erp->path(), "--company", "1", "--pdf", file} + arguments);
@@ -213,6 +235,14 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QVERIFY2(host.exitCode() == exitCode, qPrintable(output));
     QVERIFY2(output.contains(says), qPrintable(output));
+    QVERIFY2(!output.contains("XDG_RUNTIME_DIR") && !output.contains("QStandardPaths"), qPrintable(output));
+    if (exitCode != 2) { // arguments refused before any Qt start
+        struct stat runtime;
+        const QByteArray path = QFile::encodeName(temporary.filePath(QStringLiteral("est11-runtime-%1").arg(geteuid())));
+        QCOMPARE(lstat(path.constData(), &runtime), 0);
+        QVERIFY(S_ISDIR(runtime.st_mode));
+        QCOMPARE(runtime.st_mode & 0777, 0700u);
+    }
     QCOMPARE(QFileInfo::exists(file), exitCode == 0);
     if (exitCode == 0)
         QVERIFY(pdfText(file).contains(QStringLiteral("Usuário")));

@@ -7,6 +7,7 @@
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
 #include "framework/Application.h"
+#include "framework/LanguageDispatcher.h"
 #include "framework/Messages.h"
 #include "library/U_Library.h"
 #include "oralite/Driver.h"
@@ -116,7 +117,8 @@ private slots:
     void accountingErrorListsTheInconsistencies();
     void accountingErrorWithoutRowsShowsNothing();
     void accountingWindowFailingStillResets();
-    void translationFailureReachesTheCaller();
+    void translationFailureShowsAMessageInTheActiveLanguage_data();
+    void translationFailureShowsAMessageInTheActiveLanguage();
 
 private:
     void provocarErroContabil();
@@ -207,7 +209,9 @@ void tst_Erro::dialogLayout()
     QCOMPARE(F_Erro->Image2->pixmap().size(), QSize(53, 57));
     QCOMPARE(F_Erro->Copiarinformaestcnicas1->text(), QStringLiteral("Copiar informações técnicas"));
     QCOMPARE(F_Erro->Fechar1->text(), QStringLiteral("Fechar"));
-    QCOMPARE(F_Erro->Fechar1->shortcut(), QKeySequence(Qt::Key_Return));
+    QCOMPARE(F_Erro->Fechar1->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}));
+    QCOMPARE(F_Erro->Fechar1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
     QCOMPARE(F_Erro->PopupMenu1->actions(),
              (QList<QAction *>{F_Erro->Copiarinformaestcnicas1, F_Erro->Fechar1}));
     // Only the text box takes the focus.
@@ -472,28 +476,55 @@ void tst_Erro::accountingWindowFailingStillResets()
     QVERIFY(!F_ProcessarContabilizacaoInconsistencia);
 }
 
-void tst_Erro::translationFailureReachesTheCaller()
+void tst_Erro::translationFailureShowsAMessageInTheActiveLanguage_data()
 {
-    // The error function itself fails: Translate ends with that error and shows nothing.
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("failure"); // what the error function fails with
+    QTest::addColumn<QString>("starts");  // the dialog's text, in the active language
+    const QString lock = QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    QTest::newRow("Portuguese, database locked") << 1 << lock << QStringLiteral("Ocorreu um erro e o banco de dados");
+    QTest::newRow("Spanish, database locked") << 2 << lock << QStringLiteral("Ocurrió un error y la base de datos");
+    QTest::newRow("English, database locked") << 3 << lock << QStringLiteral("An error occurred and the database");
+    QTest::newRow("English, package state discarded")
+        << 3 << QStringLiteral("ORA-04068: existing state of packages has been discarded")
+        << QStringLiteral("An error occurred and the database");
+}
+
+void tst_Erro::translationFailureShowsAMessageInTheActiveLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, failure);
+    QFETCH(QString, starts);
+    // GIVEN the error function itself failing, in a session of the language
     oralite::RoutineCatalog &catalog = oralite::RoutineCatalog::instance();
     const oralite::ScalarFunction original =
         *catalog.function(QStringLiteral("VELDA.PKG_ERRO.MENSAGEM_ERRO"));
     oralite::ScalarFunction failing = original;
-    failing.call = [](oralite::CallContext &, const QVariantList &) -> QVariant {
-        throw oralite::OraError(4068, QStringLiteral("existing state of packages has been discarded"));
+    failing.call = [failure](oralite::CallContext &, const QVariantList &) -> QVariant {
+        throw oralite::OraError(failure.mid(4, 5).toInt(), failure.mid(11));
     };
     catalog.add(failing);
-    QuandoModal modal;
-    QString falha;
-    try {
-        F_Erro->Translate(nullptr, std::runtime_error("erro original"));
-    } catch (const std::exception &e) {
-        falha = exceptionMessage(e);
-    }
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+
+    // WHEN an error reaches the handler
+    QString shown;
+    QuandoModal modal([&](QWidget *) {
+        shown = F_Erro->Memo1->toPlainText();
+        F_Erro->Copiarinformaestcnicas1->trigger();
+    });
+    QObject sender;
+    Application::guard(&sender, [] { throw std::runtime_error("erro original"); });
     catalog.add(original);
-    QCoreApplication::processEvents();
-    QVERIFY2(falha.contains(QStringLiteral("ORA-04068")), qPrintable(falha));
-    QCOMPARE(modal.visto(), nullptr);
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
+
+    // THEN the error dialog says so in that language, with no raw box, and both raw texts can be copied
+    QCOMPARE(modal.visto(), F_Erro);
+    QVERIFY2(shown.startsWith(starts), qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("ORA-")));
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(F_Erro->sMensagemTecnica, QStringLiteral("erro original\n") + failure);
+    QVERIFY(QApplication::clipboard()->text().contains(failure));
 }
 
 QTEST_MAIN(tst_Erro)

@@ -3,6 +3,7 @@
 // calls LibExit before unloading the library, in the order the library expects.
 
 #include "HostOptions.h"
+#include "RuntimeDir.h"
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -199,6 +200,8 @@ int main(int argc, char *argv[])
     // the cost of reading DATE columns.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // A headless session has no runtime folder; Qt would warn about it on every start.
+    provideRuntimeDir();
     // The options come first, read without the GUI: --help and bad arguments need no display.
     HostOptions options;
     {

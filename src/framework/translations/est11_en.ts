@@ -183,6 +183,13 @@
     </message>
 </context>
 <context>
+    <name>TF_Erro</name>
+    <message>
+        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, copie as informações técnicas (botão direito nesta mensagem) e envie ao suporte.</source>
+        <translation>An error occurred and the database could not describe it just now. Try again; if the error persists, copy the technical information (right-click this message) and send it to support.</translation>
+    </message>
+</context>
+<context>
     <name>TF_Print_Form5</name>
     <message>
         <source>Relatorio</source>
@@ -282,6 +289,46 @@
         <source>Não foi informado o caminho para salvar o arquivo. Por favor, verifique!</source>
         <translation>No path was given to save the file. Please check!</translation>
     </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation>Close the window</translation>
+    </message>
+    <message>
+        <source>Sal&amp;var</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Formato</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Excel</source>
+        <translation>Excel</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Caminho</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>Salvar como</source>
+        <translation>Save As</translation>
+    </message>
 </context>
 <context>
     <name>engine::Report</name>
@@ -339,6 +386,10 @@
     <message>
         <source>Localizar a próxima ocorrência (F3)</source>
         <translation>Find the next occurrence (F3)</translation>
+    </message>
+    <message>
+        <source>Localizar texto</source>
+        <translation>Find text</translation>
     </message>
 </context>
 <context>

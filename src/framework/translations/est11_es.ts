@@ -183,6 +183,13 @@
     </message>
 </context>
 <context>
+    <name>TF_Erro</name>
+    <message>
+        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, copie as informações técnicas (botão direito nesta mensagem) e envie ao suporte.</source>
+        <translation>Ocurrió un error y la base de datos no pudo describirlo ahora. Intente de nuevo; si el error continúa, copie la información técnica (botón derecho sobre este mensaje) y envíela al soporte.</translation>
+    </message>
+</context>
+<context>
     <name>TF_Print_Form5</name>
     <message>
         <source>Relatorio</source>
@@ -282,6 +289,46 @@
         <source>Não foi informado o caminho para salvar o arquivo. Por favor, verifique!</source>
         <translation>No se informó la ruta para guardar el archivo. ¡Por favor, verifique!</translation>
     </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation>Cerrar la ventana</translation>
+    </message>
+    <message>
+        <source>Sal&amp;var</source>
+        <translation>&amp;Guardar</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Formato</source>
+        <translation>Formato</translation>
+    </message>
+    <message>
+        <source>Excel</source>
+        <translation>Excel</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Caminho</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Salvar como</source>
+        <translation>Guardar como</translation>
+    </message>
 </context>
 <context>
     <name>engine::Report</name>
@@ -339,6 +386,10 @@
     <message>
         <source>Localizar a próxima ocorrência (F3)</source>
         <translation>Buscar la siguiente coincidencia (F3)</translation>
+    </message>
+    <message>
+        <source>Localizar texto</source>
+        <translation>Buscar texto</translation>
     </message>
 </context>
 <context>
