@@ -7,6 +7,7 @@
 #include "SqliteValues.h"
 #include "TableFunctionModule.h"
 #include "Tokenizer.h"
+#include "files/ProtectedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +254,11 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                                   .arg(mainFile, why));
     }
     connection->m_db = db;
+    if (!memory) {
+        // No file writer of the program may put a report where this database or its journal is.
+        files::protectDatabase(mainFile);
+        connection->m_protectedFile = mainFile;
+    }
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         // "X" is a name in Oracle, never a string: a missing column must fail, not become a constant.
@@ -453,6 +459,9 @@ void Connection::close()
     // close_v2 waits for statements still held by results before it really closes.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    if (!m_protectedFile.isEmpty())
+        files::releaseDatabase(m_protectedFile);
+    m_protectedFile.clear();
 }
 
 NlsSettings Connection::nls() const

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "engine/QueryPipeline.h"
 #include "engine/Report.h"
+#include "files/AtomicFile.h"
 #include "framework/Application.h"
 #include "framework/Hourglass.h"
 #include "framework/Messages.h"
@@ -16,16 +17,12 @@
 #include "session/U_VELDA.h"
 #include "session/WorkstationClock.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -443,31 +440,12 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
     if (error != report::ParameterError::None)
         throw std::runtime_error(report::parameterMessage(error).toStdString());
 
-    const QFileInfo target(fileName);
-    const QFileInfo folder(target.absolutePath());
-    auto cannotWrite = [&] {
-        return std::runtime_error(
-            tr("Não foi possível gravar o arquivo %1").arg(target.absoluteFilePath()).toStdString());
-    };
-    // Said before the run, naming the file asked for rather than the partial one beside it.
-    if (target.isDir() || !folder.isDir() || !folder.isWritable())
-        throw cannotWrite();
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".part");
-    struct PartialRemover
-    {
-        QString path;
-        bool keep = false;
-        ~PartialRemover()
-        {
-            if (!keep)
-                QFile::remove(path);
-        }
-    } remover{partial};
-
+    // Said before the run: a target that may not be written is refused before any query runs.
+    files::checkTarget(fileName);
     auto send = [&](engine::Report &report) {
         report.settings().deviceType = engine::DeviceType::PdfFile;
         report.settings().showPrintDialog = false;
-        report.settings().textFileName = partial;
+        report.settings().textFileName = fileName;
         report.print(this);
     };
     if (kind == Kind::Listing) {
@@ -487,11 +465,6 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
         openDetail();
         send(ppReport());
     }
-    if (!QFileInfo::exists(partial))
-        throw cannotWrite();
-    // rename() replaces an existing file in one step: the old report stays until the new one is whole.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw cannotWrite();
 }
 
 // --- receipt lookup and check

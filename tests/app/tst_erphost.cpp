@@ -1,6 +1,8 @@
 // End to end: the demo host run headless against a generated database, loading libest11.so with
 // dlopen. EST11_AUTOCLOSE_MS makes the host report and close every window it finds open.
 
+#include "OutputTargets.h"
+
 #include "erp/ErpDatabase.h"
 
 #include <QProcess>
@@ -38,6 +40,9 @@ private slots:
     void badPasswordEndsWithTheServerError();
     void badRolePasswordEndsWithTheServerError();
     void badArguments();
+    void batchOutputTargets_data();
+    void batchOutputTargets();
+    void batchOnAFullDisk();
 
 private:
     struct Run
@@ -46,10 +51,13 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList &arguments, const QProcessEnvironment &extra = {});
+    Run run(const QStringList &arguments, const QProcessEnvironment &extra = {},
+            const std::function<void()> &inChild = {});
+    QStringList batch(const QString &pdf) const;
 
     QTemporaryDir m_dir;
     QString m_db;
+    erp::DemoInfo m_info;
 };
 
 void tst_ErpHost::initTestCase()
@@ -58,12 +66,15 @@ void tst_ErpHost::initTestCase()
     m_db = m_dir.filePath(QStringLiteral("erp.db"));
     erp::DemoSize size;
     size.receipts = 5;
-    erp::createDatabase(m_db, size);
+    m_info = erp::createDatabase(m_db, size);
 }
 
-tst_ErpHost::Run tst_ErpHost::run(const QStringList &arguments, const QProcessEnvironment &extra)
+tst_ErpHost::Run tst_ErpHost::run(const QStringList &arguments, const QProcessEnvironment &extra,
+                                  const std::function<void()> &inChild)
 {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("EST11_AUTOCLOSE_MS"), QStringLiteral("200"));
@@ -192,6 +203,66 @@ void tst_ErpHost::badArguments()
     result = run({QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.contains(QStringLiteral("--modeless")));
+}
+
+QStringList tst_ErpHost::batch(const QString &pdf) const
+{
+    return {QStringLiteral("--db"),      m_db,
+            QStringLiteral("--pdf"),     pdf,
+            QStringLiteral("--kind"),    QStringLiteral("listing"),
+            QStringLiteral("--company"), QStringLiteral("1"),
+            QStringLiteral("--receipt"), QString::number(m_info.firstReceipt)};
+}
+
+void tst_ErpHost::batchOutputTargets_data()
+{
+    targettest::addTargetRows();
+}
+
+// Whatever is at the path, the batch mode writes a report there only in place of an old report, and
+// never leaves a partial file.
+void tst_ErpHost::batchOutputTargets()
+{
+    QFETCH(targettest::Target, target);
+    QFETCH(bool, refused);
+    const targettest::TargetScene scene(target, m_db);
+    if (!scene.skip.isEmpty())
+        QSKIP(qPrintable(scene.skip));
+
+    const Run result = run(batch(scene.path()));
+
+    QVERIFY2(result.exitCode == (refused ? 1 : 0), qPrintable(result.err));
+    if (refused)
+        QVERIFY2(result.err.contains(QStringLiteral("Não foi possível gravar o arquivo ")), qPrintable(result.err));
+    else
+        QVERIFY2(result.out.contains(QStringLiteral("erp-host: wrote ")), qPrintable(result.out));
+    scene.verify(!refused, m_db);
+}
+
+// A disk that fills up half-way: exit 1 with the reason, the old report whole, nothing else left.
+void tst_ErpHost::batchOnAFullDisk()
+{
+    targettest::SmallDisk disk(QStringLiteral("report.pdf"));
+    std::function<void()> inChild;
+    if (disk.useSizeLimit) {
+        // No tmpfs here: a file-size limit one byte short of the whole report, which the database's
+        // own files (its 32 KB -shm, a few WAL frames) stay under.
+        QTemporaryDir scratch;
+        const QString whole = scratch.filePath(QStringLiteral("whole.pdf"));
+        QCOMPARE(run(batch(whole)).exitCode, 0);
+        const rlim_t bytes = rlim_t(QFileInfo(whole).size() - 1);
+        QVERIFY2(bytes > 32 * 1024, "the listing is too small to tell the report from the database's files");
+        inChild = [bytes] { targettest::SmallDisk::limitFileSize(bytes); };
+    }
+    const Run result = run(batch(disk.path()), {}, inChild);
+
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path()),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(disk.useSizeLimit ? QStringLiteral("o arquivo passa do tamanho permitido")
+                                                   : QStringLiteral("não há espaço no disco")),
+             qPrintable(result.err));
+    disk.verify();
 }
 
 QTEST_GUILESS_MAIN(tst_ErpHost)

@@ -277,13 +277,6 @@
     </message>
 </context>
 <context>
-    <name>TF_RDivergenciaRecepcaoFisicaPeso</name>
-    <message>
-        <source>Não foi possível gravar o arquivo %1</source>
-        <translation>The file %1 could not be written</translation>
-    </message>
-</context>
-<context>
     <name>TF_RelatorioExportar</name>
     <message>
         <source>Não foi informado o caminho para salvar o arquivo. Por favor, verifique!</source>
@@ -397,6 +390,49 @@
     <message>
         <source>Página %1</source>
         <translation>Page %1</translation>
+    </message>
+</context>
+<context>
+    <name>files::AtomicFile</name>
+    <message>
+        <source>não há espaço no disco</source>
+        <translation>there is no space left on the disk</translation>
+    </message>
+    <message>
+        <source>o arquivo passa do tamanho permitido</source>
+        <translation>the file exceeds the allowed size</translation>
+    </message>
+    <message>
+        <source>sem permissão para gravar na pasta</source>
+        <translation>no permission to write in the folder</translation>
+    </message>
+    <message>
+        <source>a pasta é somente leitura</source>
+        <translation>the folder is read-only</translation>
+    </message>
+    <message>
+        <source>a pasta não existe</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo %1: %2</source>
+        <translation>The file %1 could not be written: %2</translation>
+    </message>
+    <message>
+        <source>não é um arquivo comum</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>é o banco de dados aberto ou um arquivo dele</source>
+        <translation>it is the open database or one of its files</translation>
+    </message>
+    <message>
+        <source>o arquivo temporário foi trocado</source>
+        <translation>the temporary file was replaced</translation>
     </message>
 </context>
 </TS>

@@ -277,13 +277,6 @@
     </message>
 </context>
 <context>
-    <name>TF_RDivergenciaRecepcaoFisicaPeso</name>
-    <message>
-        <source>Não foi possível gravar o arquivo %1</source>
-        <translation>No fue posible grabar el archivo %1</translation>
-    </message>
-</context>
-<context>
     <name>TF_RelatorioExportar</name>
     <message>
         <source>Não foi informado o caminho para salvar o arquivo. Por favor, verifique!</source>
@@ -397,6 +390,49 @@
     <message>
         <source>Página %1</source>
         <translation>Página %1</translation>
+    </message>
+</context>
+<context>
+    <name>files::AtomicFile</name>
+    <message>
+        <source>não há espaço no disco</source>
+        <translation>no hay espacio en el disco</translation>
+    </message>
+    <message>
+        <source>o arquivo passa do tamanho permitido</source>
+        <translation>el archivo supera el tamaño permitido</translation>
+    </message>
+    <message>
+        <source>sem permissão para gravar na pasta</source>
+        <translation>sin permiso para grabar en la carpeta</translation>
+    </message>
+    <message>
+        <source>a pasta é somente leitura</source>
+        <translation>la carpeta es de solo lectura</translation>
+    </message>
+    <message>
+        <source>a pasta não existe</source>
+        <translation>la carpeta no existe</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo %1: %2</source>
+        <translation>No se pudo grabar el archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>não é um arquivo comum</source>
+        <translation>no es un archivo común</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>es una carpeta</translation>
+    </message>
+    <message>
+        <source>é o banco de dados aberto ou um arquivo dele</source>
+        <translation>es la base de datos abierta o uno de sus archivos</translation>
+    </message>
+    <message>
+        <source>o arquivo temporário foi trocado</source>
+        <translation>el archivo temporal fue reemplazado</translation>
     </message>
 </context>
 </TS>
