@@ -552,4 +552,33 @@ void Connection::execute(const QString &sql)
     }
 }
 
+void Connection::beforeWrite()
+{
+    if (m_callerTransaction && m_db && sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("ROLLBACK"));
+}
+
+void Connection::endTransaction(bool commitIt)
+{
+    if (!m_db)
+        throw OraError(3114, QStringLiteral("not connected to ORACLE"));
+    if (commitIt)
+        commit();
+    else
+        rollback();
+    m_callerTransaction = false;
+}
+
 } // namespace oralite

@@ -15,6 +15,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <sqlite3.h>
 
@@ -117,6 +120,13 @@ private slots:
     void forwardOnlyAndScrollableAgree_data();
     void forwardOnlyAndScrollableAgree();
     void transactions();
+    void transactionStatementsOutsideATransaction_data();
+    void transactionStatementsOutsideATransaction();
+    void callerTransactionSpansSchemas_data();
+    void callerTransactionSpansSchemas();
+    void savepoints();
+    void commitIsAtomicForReaders();
+    void emptyBlockRuns();
 
 private:
     QSqlDatabase open(const QString &name);
@@ -675,6 +685,177 @@ void tst_Driver::transactions()
     QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (99)")));
     QVERIFY(db.commit());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO WHERE ID = 99")), QVariant(1.0));
+}
+
+// Qt's convention, as its Oracle driver has it: without transaction() each statement commits by
+// itself, and COMMIT or ROLLBACK with nothing to end is no error.
+void tst_Driver::transactionStatementsOutsideATransaction_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("COMMIT") << "COMMIT";
+    QTest::newRow("ROLLBACK") << "ROLLBACK";
+    QTest::newRow("COMMIT WORK") << "commit work";
+    QTest::newRow("ROLLBACK WORK") << "rollback work";
+    QTest::newRow("COMMIT in a block") << "BEGIN COMMIT; END;";
+    QTest::newRow("ROLLBACK in a block") << "BEGIN ROLLBACK; END;";
+}
+
+void tst_Driver::transactionStatementsOutsideATransaction()
+{
+    QFETCH(QString, statement);
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().databaseText()));
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().databaseText()));
+    QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'auto' WHERE ID = 3")));
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().databaseText()));
+    // the update had committed by itself
+    QCOMPARE(scalar(QStringLiteral("SELECT NOME FROM VELDA_VEN.T_ITEM WHERE ID = 3")), QVariant("auto"));
+    QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'item 3' WHERE ID = 3")));
+}
+
+// After transaction(), DML in two schemas is one transaction, invisible to another session until it
+// ends, and ended by commit()/rollback() or by the statements.
+void tst_Driver::callerTransactionSpansSchemas_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("commit()") << "commit()" << true;
+    QTest::newRow("rollback()") << "rollback()" << false;
+    QTest::newRow("COMMIT statement") << "COMMIT" << true;
+    QTest::newRow("ROLLBACK statement") << "ROLLBACK" << false;
+    QTest::newRow("ROLLBACK in a block") << "BEGIN ROLLBACK; END;" << false;
+}
+
+void tst_Driver::callerTransactionSpansSchemas()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, kept);
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlDatabase other = open(QStringLiteral("other"));
+    QVERIFY(other.isOpen());
+    const auto cleanup = qScopeGuard([&] {
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QSqlQuery(db).exec(QStringLiteral("DELETE VELDA.T_BLOCO WHERE ID = 77"));
+        QSqlQuery(db).exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'item 1' WHERE ID = 1"));
+    });
+    const QString both = QStringLiteral("SELECT (SELECT COUNT(*) FROM VELDA.T_BLOCO WHERE ID = 77) || '/' || "
+                                        "(SELECT NOME FROM VELDA_VEN.T_ITEM WHERE ID = 1) FROM DUAL");
+    auto seen = [&](QSqlDatabase &c) {
+        QSqlQuery r(c);
+        if (!r.exec(both) || !r.next())
+            return QStringLiteral("<error %1>").arg(r.lastError().databaseText());
+        return r.value(0).toString();
+    };
+    QVERIFY(db.transaction());
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (77)")),
+             qPrintable(q.lastError().databaseText()));
+    QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'mudado' WHERE ID = 1")));
+    QCOMPARE(seen(db), QStringLiteral("1/mudado")); // the session sees its own changes
+    QCOMPARE(seen(other), QStringLiteral("0/item 1"));
+    if (end == QLatin1String("commit()"))
+        QVERIFY(db.commit());
+    else if (end == QLatin1String("rollback()"))
+        QVERIFY(db.rollback());
+    else
+        QVERIFY2(q.exec(end), qPrintable(q.lastError().databaseText()));
+    const QString expected = kept ? QStringLiteral("1/mudado") : QStringLiteral("0/item 1");
+    QCOMPARE(seen(other), expected);
+    QCOMPARE(seen(db), expected);
+    // Qt's convention ends with commit()/rollback(): one with nothing open is no error
+    QVERIFY(db.commit());
+}
+
+void tst_Driver::savepoints()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    // outside a transaction each statement commits, and the savepoint with it
+    QVERIFY(q.exec(QStringLiteral("SAVEPOINT antes")));
+    QVERIFY(!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT antes")));
+    QCOMPARE(q.lastError().databaseText(),
+             QStringLiteral("ORA-01086: savepoint 'ANTES' never established in this session or is invalid"));
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (61)")));
+    QVERIFY(q.exec(QStringLiteral("SAVEPOINT antes")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (62)")));
+    QVERIFY2(q.exec(QStringLiteral("ROLLBACK TO antes")), qPrintable(q.lastError().databaseText()));
+    QVERIFY(db.commit());
+    QCOMPARE(scalar(QStringLiteral("SELECT SUM(ID) FROM VELDA.T_BLOCO WHERE ID IN (61, 62)")), QVariant(61.0));
+    QVERIFY(q.exec(QStringLiteral("DELETE VELDA.T_BLOCO WHERE ID IN (61, 62)")));
+}
+
+// A reader in another session never sees one schema's half of a committed transaction.
+void tst_Driver::commitIsAtomicForReaders()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_CONTA (N NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_FIS.T_CONTA (N NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_CONTA VALUES (0)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_FIS.T_CONTA VALUES (0)")));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, halves{0}, errors{0};
+    const QString file = m_file;
+    QThread *reader = QThread::create([&, file] {
+        {
+            QSqlDatabase r = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("reader"));
+            r.setDatabaseName(file);
+            r.setUserName(testUser);
+            r.setPassword(testPassword);
+            if (!r.open()) {
+                ++errors;
+                return;
+            }
+            QSqlQuery s(r);
+            s.setForwardOnly(true);
+            while (!done) {
+                if (!s.exec(QStringLiteral("SELECT (SELECT N FROM VELDA_VEN.T_CONTA) - (SELECT N FROM "
+                                           "VELDA_FIS.T_CONTA) FROM DUAL")) ||
+                    !s.next()) {
+                    ++errors;
+                    continue;
+                }
+                if (s.value(0).toDouble() != 0)
+                    ++halves;
+                ++reads;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    });
+    reader->start();
+    constexpr int rounds = 3000;
+    for (int i = 0; i < rounds; ++i) {
+        QVERIFY(db.transaction());
+        QVERIFY2(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_CONTA SET N = N + 1")),
+                 qPrintable(q.lastError().databaseText()));
+        QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_FIS.T_CONTA SET N = N + 1")));
+        if (i % 2)
+            QVERIFY(db.commit());
+        else
+            QVERIFY2(q.exec(QStringLiteral("COMMIT")), qPrintable(q.lastError().databaseText()));
+    }
+    QVERIFY(db.commit());
+    done = true;
+    reader->wait();
+    delete reader;
+    qInfo("%d commits, %d reads while committing, %d half-applied", rounds, reads.load(), halves.load());
+    QCOMPARE(errors.load(), 0);
+    QCOMPARE(halves.load(), 0);
+    QVERIFY(reads > 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT N FROM VELDA_FIS.T_CONTA")), QVariant(double(rounds)));
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE VELDA_VEN.T_CONTA")));
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE VELDA_FIS.T_CONTA")));
+}
+
+void tst_Driver::emptyBlockRuns()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY2(q.exec(QStringLiteral("BEGIN NULL; END;")), qPrintable(q.lastError().databaseText()));
+    QVERIFY2(q.exec(QStringLiteral("begin\n  null;\n  null;\nend;")), qPrintable(q.lastError().databaseText()));
+    QVERIFY(!q.isSelect());
 }
 
 QTEST_GUILESS_MAIN(tst_Driver)
