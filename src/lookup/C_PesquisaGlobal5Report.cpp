@@ -413,10 +413,14 @@ void TF_PesquisaGlobal5Report::markShownRows(bool (*change)(bool marked))
     // The grid holds every row, as its own sorting and filtering work on all of them.
     while (m_model->canFetchMore())
         m_model->fetchMore();
-    for (int shown = 0; shown < m_view->rowCount(); ++shown) {
-        const int row = m_view->mapToSource(m_view->index(shown, 0)).row();
-        m_model->setMarked(row, change(m_model->isMarked(row)));
-    }
+    // The rows shown are taken before any mark changes: sorted by the mark column, the grid moves rows
+    // as their marks change.
+    const int shownCount = m_view->rowCount();
+    QList<int> rows;
+    rows.reserve(shownCount);
+    for (int shown = 0; shown < shownCount; ++shown)
+        rows.append(m_view->mapToSource(m_view->index(shown, 0)).row());
+    m_model->setMarks(rows, change);
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()

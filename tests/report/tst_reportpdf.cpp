@@ -5,6 +5,7 @@
 #include "controls/NumEdit.h"
 #include "engine/Report.h"
 #include "library/BatchReport.h"
+#include "oralite/Routines.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +46,8 @@ private slots:
     void batchFailuresLeaveNoFile();
     void hostBatchModeWithoutDisplay_data();
     void hostBatchModeWithoutDisplay();
+    void detailSameWithKeyedAdjustments_data();
+    void detailSameWithKeyedAdjustments();
 
 private:
     QString totalWeight(int receipt);
@@ -247,6 +252,64 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     if (exitCode == 0)
         QVERIFY(pdfText(file).contains(QStringLiteral("Usuário")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), exitCode == 0 ? 1 : 0);
+}
+
+void tst_ReportPdf::detailSameWithKeyedAdjustments_data()
+{
+    QTest::addColumn<double>("adjustmentKg");
+    QTest::newRow("stored adjustments") << 0.0;
+    QTest::newRow("a weight adjustment typed: every box adjusted") << 0.25;
+}
+
+// The detail's statements join the adjustment function on the box: its rows are looked up by key. The
+// same function registered as piped is scanned for every box, as before the lookup; the PDF's text
+// must be the same either way.
+void tst_ReportPdf::detailSameWithKeyedAdjustments()
+{
+    QFETCH(double, adjustmentKg);
+    const int receipt =
+        m_erp
+            ->value("SELECT MIN(A.ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO A, "
+                    "VELDA_VEN.RECEPCAO_PRODUTO R WHERE R.ID_RECEPCAO_PRODUTO = "
+                    "A.ID_RECEPCAO_PRODUTO AND R.CODIGO_EMPRESA = 1")
+            .toInt();
+    QVERIFY2(receipt > 0, "the demo data has a receipt of company 1 with stored adjustments");
+    const QString function = QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO");
+    QVERIFY(m_erp
+                ->value(QStringLiteral("SELECT COUNT(*) FROM TABLE(%1(:P1, :P2))").arg(function),
+                        {receipt, adjustmentKg})
+                .toInt() > 0);
+    QTemporaryDir dir;
+    const auto detailText = [&](const QString &name) {
+        const QString file = dir.filePath(name);
+        char message[512] = {};
+        if (Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 1, 1, receipt, "", "",
+                                                  adjustmentKg, message, sizeof message) != 0)
+            qWarning("%s", message);
+        // The printing time may move on between the two runs.
+        return pdfText(file).replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d(:\\d\\d)?")),
+                                     QStringLiteral("hh:mm"));
+    };
+    const QString keyed = detailText(QStringLiteral("keyed.pdf"));
+
+    oralite::RoutineCatalog &catalog = oralite::RoutineCatalog::instance();
+    const oralite::TableFunction kept = *catalog.tableFunction(function);
+    const auto restore = qScopeGuard([kept] { oralite::RoutineCatalog::instance().add(kept); });
+    oralite::TableFunction piped = kept;
+    piped.reusable = false;
+    piped.stream = [rows = kept.rows](oralite::CallContext &call, const QVariantList &args) {
+        return [all = rows(call, args), next = qsizetype(0)](QVariantList &row) mutable {
+            if (next >= all.size())
+                return false;
+            row = all.at(next++);
+            return true;
+        };
+    };
+    catalog.add(piped);
+    const QString scanned = detailText(QStringLiteral("scanned.pdf"));
+
+    QVERIFY2(keyed.contains(QStringLiteral("Recepção de Produtos - %1").arg(receipt)), qPrintable(keyed));
+    QCOMPARE(keyed, scanned);
 }
 
 QTEST_MAIN(tst_ReportPdf)
