@@ -94,17 +94,23 @@ bool dependsOnPage(SystemVariableKind kind)
            kind == SystemVariableKind::PageNofM;
 }
 
+// A page read while its report is still being laid out does not know the count yet (0).
+QString pageCountText(const LayoutContext &ctx)
+{
+    return ctx.pageCount > 0 ? QString::number(ctx.pageCount) : QStringLiteral("…");
+}
+
 QString systemVariableText(const ComponentTemplate &d, const LayoutContext &ctx)
 {
     switch (d.systemVariable) {
     case SystemVariableKind::PageNumber:
         return QString::number(ctx.pageNumber);
     case SystemVariableKind::PageCount:
-        return QString::number(ctx.pageCount);
+        return pageCountText(ctx);
     case SystemVariableKind::PageNofM:
         return QCoreApplication::translate("engine::Report", "Página %1 de %2")
             .arg(ctx.pageNumber)
-            .arg(ctx.pageCount);
+            .arg(pageCountText(ctx));
     case SystemVariableKind::PrintDate:
         return d.format.isEmpty() ? format::DateToStr(ctx.printedAt.date())
                                   : format::FormatDateTime(d.format, ctx.printedAt);

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QSignalSpy>
 
 using namespace engine;
 using namespace enginetest;
@@ -111,6 +112,63 @@ private slots:
         calls.clear();
         document.generate();
         QCOMPARE(calls.value(QStringLiteral("bandDetail")), 110);
+    }
+
+    void slicedGenerationIsTheSamePass()
+    {
+        // GIVEN the grouped report generated in one pass, and again a page per slice with the pages
+        // so far read back between slices (as a preview shows them while the rest is laid out)
+        Report report(fixture(QStringLiteral("grouped.json")));
+        MemoryPipeline rows(fields(), rowsOf({30, 20, 60, 45, 80}));
+        report.setPipeline(QStringLiteral("rows"), &rows);
+        QStringList log;
+        for (const char *name : {"bandHeader", "bandGroupHeader", "bandDetail", "bandGroupFooter",
+                                 "bandSummary", "bandFooter"}) {
+            const QString band = QString::fromLatin1(name);
+            report.band(band).beforePrint = [&, band] {
+                log << band + QLatin1Char(' ') + rows.value(QStringLiteral("CODIGO")).toString();
+            };
+        }
+        ReportDocument document(report);
+        document.generate();
+        const QStringList onePass = log;
+        QStringList pageTexts;
+        for (int i = 0; i < document.pageCount(); ++i)
+            pageTexts << document.pageText(i);
+        QVERIFY(pageTexts.size() > 3);
+
+        log.clear();
+        QSignalSpy added(&document, &Document::pagesAdded);
+        document.start();
+        QVERIFY(document.isGenerating());
+        QStringList early;
+        while (document.generateFor(0)) {
+            QVERIFY(!document.isGenerated());
+            QCOMPARE(added.last().at(0).toInt(), document.pageCount());
+            for (int i = 0; i < document.pageCount(); ++i)
+                early << document.pageText(i);
+        }
+        // THEN the same events in the same order, the same pages; pages read early waited for the count
+        QCOMPARE(log, onePass);
+        QVERIFY(document.isGenerated() && !document.isGenerating());
+        QCOMPARE(document.pageCount(), int(pageTexts.size()));
+        for (int i = 0; i < document.pageCount(); ++i)
+            QCOMPARE(document.pageText(i), pageTexts[i]);
+        QVERIFY(early.first().contains(QStringLiteral("Página 1 de …")));
+
+        // a pass cancelled half-way runs no event more; generate() then runs a whole new pass
+        log.clear();
+        document.start();
+        document.generateFor(0);
+        document.generateFor(0);
+        document.cancel();
+        QVERIFY(!document.isGenerating() && !document.isGenerated());
+        const int ran = int(log.size());
+        QVERIFY(!document.generateFor(0));
+        QCOMPARE(int(log.size()), ran);
+        log.clear();
+        document.generate();
+        QCOMPARE(log, onePass);
     }
 
     void eventResultsAreWhatPrints()

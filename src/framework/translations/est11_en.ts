@@ -365,6 +365,10 @@
         <translation>Page %1 of %2</translation>
     </message>
     <message>
+        <source>Página %1 de %2 até agora, gerando a página %3</source>
+        <translation>Page %1 of %2 so far, generating page %3</translation>
+    </message>
+    <message>
         <source>Texto não encontrado: %1</source>
         <translation>Text not found: %1</translation>
     </message>

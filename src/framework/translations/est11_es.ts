@@ -365,6 +365,10 @@
         <translation>Página %1 de %2</translation>
     </message>
     <message>
+        <source>Página %1 de %2 até agora, gerando a página %3</source>
+        <translation>Página %1 de %2 hasta ahora, generando la página %3</translation>
+    </message>
+    <message>
         <source>Texto não encontrado: %1</source>
         <translation>Texto no encontrado: %1</translation>
     </message>
