@@ -74,6 +74,8 @@ public:
     BandKind kind() const { return m_def.kind; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
+    /// Its components, in the template's order.
+    const std::vector<Component *> &components() const { return m_components; }
 
     /// The band's before-print event. Contract: it runs exactly once for each band as it is printed,
     /// in print order, with the pipelines on the band's row, whatever the engine does to count pages,
