@@ -138,23 +138,19 @@ void addJustifiedLine(std::vector<PageItem> &items, int fontId, QRgb color, cons
     }
 }
 
+} // namespace
+
 // The part of a figure's box between the left..right limits that no other text of its band covers at
 // either end: a figure shrunk to fit its box stays clear of a neighbour's text laid over the box's
 // edge (the detail's box weight and the hyphen closing its column).
-QRectF figureRoom(const Band &band, const Component &figure, double mmLeft, double mmRight)
+QRectF BandLayouter::figureRoom(const Component &figure, double mmLeft, double mmRight)
 {
-    const ComponentTemplate &d = figure.definition();
+    const ComponentTemplate &d = figure.m_def;
     const double centre = d.mmLeft + d.mmWidth / 2;
-    for (const Component *other : band.components()) {
-        const ComponentTemplate &o = other->definition();
-        const bool text = o.kind == ComponentKind::Label || o.kind == ComponentKind::DBText ||
-                          o.kind == ComponentKind::DBMemo || o.kind == ComponentKind::DBCalc ||
-                          o.kind == ComponentKind::Variable || o.kind == ComponentKind::SystemVariable;
-        if (other == &figure || !other->isVisible() || !text ||
-            (o.kind == ComponentKind::Label && other->text().isEmpty()))
-            continue;
-        if (o.mmTop >= d.mmTop + d.mmHeight || o.mmTop + o.mmHeight <= d.mmTop || o.mmLeft >= mmRight ||
-            o.mmLeft + o.mmWidth <= mmLeft)
+    for (const Component *other : figure.m_neighbours) {
+        const ComponentTemplate &o = other->m_def;
+        if (!other->m_visible || (o.kind == ComponentKind::Label && other->m_text.isEmpty()) ||
+            o.mmLeft >= mmRight || o.mmLeft + o.mmWidth <= mmLeft)
             continue;
         if (o.mmLeft > centre)
             mmRight = std::min(mmRight, o.mmLeft);
@@ -163,6 +159,8 @@ QRectF figureRoom(const Band &band, const Component &figure, double mmLeft, doub
     }
     return QRectF(mmLeft, d.mmTop, std::max(0.0, mmRight - mmLeft), d.mmHeight);
 }
+
+namespace {
 
 bool dependsOnPage(SystemVariableKind kind)
 {
@@ -464,7 +462,7 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
                 break;
             }
             const TextFit fit = fitOf(c);
-            const QRectF room = fit == TextFit::Whole ? figureRoom(band, c, clipLeft, clipRight) : QRectF();
+            const QRectF room = fit == TextFit::Whole ? figureRoom(c, clipLeft, clipRight) : QRectF();
             addText(out.items, c.m_fontId, d.color, textOf(c, ctx), d.mmLeft, top, d.mmWidth, d.mmHeight,
                     d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, clipLeft, clipRight,
                     fit, fit == TextFit::Whole ? &room : nullptr);

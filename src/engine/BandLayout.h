@@ -121,6 +121,8 @@ public:
 
     /// Whether a component's text is a figure (never cut) or plain text (cut at its box).
     static TextFit fitOf(Component &c);
+    /// A figure's room: its box between mmLeft and mmRight, less an end another text covers.
+    static QRectF figureRoom(const Component &figure, double mmLeft, double mmRight);
 
 private:
     void layoutSubreport(Component &c, ReportPart &child, LayoutContext &ctx, BandOutput &out, double mmTop);

@@ -61,6 +61,8 @@ private:
     int m_fieldIndex = -1;
     int m_fieldVersion = -1;
     ReportPart *m_child = nullptr;
+    // the band's other texts whose boxes meet this one's on its line: what may narrow a figure's room
+    std::vector<Component *> m_neighbours;
 };
 
 /// A band of a running report; code binds its before-print event.
@@ -74,8 +76,6 @@ public:
     BandKind kind() const { return m_def.kind; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
-    /// Its components, in the template's order.
-    const std::vector<Component *> &components() const { return m_components; }
 
     /// The band's before-print event. Contract: it runs exactly once for each band as it is printed,
     /// in print order, with the pipelines on the band's row, whatever the engine does to count pages,
