@@ -117,24 +117,53 @@ void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text,
     items.emplace_back(std::move(run));
 }
 
-// One justified line: words spread so the line fills the width.
+// One justified line: words spread so the line fills the width. Every blank between two words
+// stretches alike, so a run of blanks stays wider than one; blanks that open the line stay as they are.
 void addJustifiedLine(std::vector<PageItem> &items, int fontId, QRgb color, const QString &line, double mmX,
                       double mmTop, double mmWidth)
 {
-    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    struct Word
+    {
+        QString text;
+        qsizetype blanksBefore = 0;
+    };
+    std::vector<Word> words;
+    qsizetype blanks = 0;
+    for (qsizetype at = 0; at < line.size();) {
+        if (line.at(at) == QLatin1Char(' ')) {
+            ++blanks;
+            ++at;
+            continue;
+        }
+        qsizetype end = line.indexOf(QLatin1Char(' '), at);
+        if (end < 0)
+            end = line.size();
+        words.push_back({line.mid(at, end - at), blanks});
+        blanks = 0;
+        at = end;
+    }
     if (words.size() < 2) {
         addText(items, fontId, color, line, mmX, mmTop, mmWidth, 0, Alignment::Left, mmX, mmX + mmWidth);
         return;
     }
     TextMetrics &metrics = TextMetrics::instance();
+    const double space = metrics.width(fontId, QStringLiteral(" "));
+    const double indent = space * double(words.front().blanksBefore);
     double wordsWidth = 0;
-    for (const QString &w : words)
-        wordsWidth += metrics.width(fontId, w);
-    const double gap = (mmWidth - wordsWidth) / (words.size() - 1);
-    double x = mmX;
-    for (const QString &w : words) {
-        addText(items, fontId, color, w, x, mmTop, mmWidth, 0, Alignment::Left, mmX, mmX + mmWidth);
-        x += metrics.width(fontId, w) + gap;
+    qsizetype gaps = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        wordsWidth += metrics.width(fontId, words[i].text);
+        if (i > 0)
+            gaps += words[i].blanksBefore;
+    }
+    const double perBlank = (mmWidth - indent - wordsWidth) / double(gaps);
+    double x = mmX + indent;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            x += perBlank * double(words[i].blanksBefore);
+        addText(items, fontId, color, words[i].text, x, mmTop, mmWidth, 0, Alignment::Left, mmX,
+                mmX + mmWidth);
+        x += metrics.width(fontId, words[i].text);
     }
 }
 
