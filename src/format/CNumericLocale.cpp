@@ -21,9 +21,7 @@ locale_t cNumericCopyOfCurrent()
 
 } // namespace
 
-CNumericLocale::CNumericLocale() : m_locale(cNumericCopyOfCurrent()), m_previous(uselocale(m_locale))
-{
-}
+CNumericLocale::CNumericLocale() : m_locale(cNumericCopyOfCurrent()), m_previous(uselocale(m_locale)) {}
 
 CNumericLocale::~CNumericLocale()
 {

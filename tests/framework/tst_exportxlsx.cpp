@@ -267,14 +267,16 @@ void tst_ExportXlsx::numbersKeepDecimalPointUnderAnyLocale()
     QCOMPARE(QString::fromLatin1(formatted), QStringLiteral("1") + decimalPoint + QStringLiteral("5"));
 
     // WHEN numbers with fractions go through both exports
-    m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (14627, 35.94, NULL, 'Parafuso sextavado M8', '1796,893')"));
+    m_db->exec(QStringLiteral(
+        "INSERT INTO VELDA.ITENS VALUES (14627, 35.94, NULL, 'Parafuso sextavado M8', '1796,893')"));
     m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (2, -14627.5, NULL, NULL, '0,001')"));
     m_query->open();
     writeQueryWorkbook(*m_query, file(QStringLiteral("writer-locale.xlsx")));
     writeProgramWorkbook(*m_query, file(QStringLiteral("program-locale.xlsx")));
 
     // THEN a strict reader reads every number whole, margins and widths included
-    for (const QString &name : {QStringLiteral("writer-locale.xlsx"), QStringLiteral("program-locale.xlsx")}) {
+    for (const QString &name :
+         {QStringLiteral("writer-locale.xlsx"), QStringLiteral("program-locale.xlsx")}) {
         const xlsxtest::Workbook book = xlsxtest::read(file(name));
         QVERIFY2(book.ok, qPrintable(name + QLatin1Char(' ') + book.error));
         QCOMPARE(book.rows.size(), 3);
