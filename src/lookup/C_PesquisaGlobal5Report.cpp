@@ -39,6 +39,8 @@ namespace {
 // The grid holds a check column, nine data columns and the hidden active-flag column.
 constexpr int GridColumns = 11;
 constexpr int CheckColumnWidthPx = 41;
+// The first data column is never narrower, also when fitted to narrow contents or dragged.
+constexpr int FirstDataColumnMinWidthPx = 50;
 
 } // namespace
 
@@ -212,10 +214,29 @@ void TF_PesquisaGlobal5Report::buildForm()
             header->setSectionResizeMode(0, QHeaderView::Fixed);
             header->resizeSection(0, CheckColumnWidthPx);
         }
+        keepFirstDataColumnWide();
+    });
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == firstDataColumn())
+            keepFirstDataColumnWide();
     });
 
     retranslateUi();
     lookup::installKeyFilter(this, this);
+}
+
+int TF_PesquisaGlobal5Report::firstDataColumn() const
+{
+    return m_multi ? 1 : 0;
+}
+
+void TF_PesquisaGlobal5Report::keepFirstDataColumnWide()
+{
+    QHeaderView *header = cxGrid1->horizontalHeader();
+    const int column = firstDataColumn();
+    if (column < header->count() && header->sectionResizeMode(column) == QHeaderView::Interactive &&
+        header->sectionSize(column) < FirstDataColumnMinWidthPx)
+        header->resizeSection(column, FirstDataColumnMinWidthPx);
 }
 
 void TF_PesquisaGlobal5Report::retranslateUi()
@@ -551,6 +572,6 @@ bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
     if (key == lookup::LookupKey::None)
         return QDialog::eventFilter(watched, event);
     return lookup::routeKey(this, key, watched == Word_Search, Pesquisar1->isEnabled(),
-                            {[this] { Localizar1Click(); }, [this] { OK1Click(); }, [this] { Cancela1Click(); },
-                             [this] { Pesquisar1Click(); }});
+                            {[this] { Localizar1Click(); }, [this] { OK1Click(); },
+                             [this] { Cancela1Click(); }, [this] { Pesquisar1Click(); }});
 }
