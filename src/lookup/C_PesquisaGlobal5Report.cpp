@@ -39,6 +39,8 @@ namespace {
 // The grid holds a check column, nine data columns and the hidden active-flag column.
 constexpr int GridColumns = 11;
 constexpr int CheckColumnWidthPx = 41;
+// The first data column is never narrower, also when fitted to narrow contents or dragged.
+constexpr int FirstDataColumnMinWidthPx = 50;
 
 } // namespace
 
@@ -174,9 +176,28 @@ void TF_PesquisaGlobal5Report::buildForm()
             header->setSectionResizeMode(0, QHeaderView::Fixed);
             header->resizeSection(0, CheckColumnWidthPx);
         }
+        keepFirstDataColumnWide();
+    });
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == firstDataColumn())
+            keepFirstDataColumnWide();
     });
 
     finishWordSearchForm(cxGrid1, Word_Search);
+}
+
+int TF_PesquisaGlobal5Report::firstDataColumn() const
+{
+    return m_multi ? 1 : 0;
+}
+
+void TF_PesquisaGlobal5Report::keepFirstDataColumnWide()
+{
+    QHeaderView *header = cxGrid1->horizontalHeader();
+    const int column = firstDataColumn();
+    if (column < header->count() && header->sectionResizeMode(column) == QHeaderView::Interactive &&
+        header->sectionSize(column) < FirstDataColumnMinWidthPx)
+        header->resizeSection(column, FirstDataColumnMinWidthPx);
 }
 
 void TF_PesquisaGlobal5Report::retranslateUi()

@@ -105,6 +105,10 @@ private:
     std::optional<QStringList> resultList();
     QString keyOf(int row) const;
     int keyColumn() const;
+    /// The grid column of the first data column: after the check column in multi-select mode.
+    int firstDataColumn() const;
+    /// Widens the first data column to its minimum of 50 pixels where the user may size it.
+    void keepFirstDataColumnWide();
 
     MarkModel *m_model = nullptr;
     QSortFilterProxyModel *m_view = nullptr;

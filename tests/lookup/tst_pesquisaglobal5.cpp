@@ -213,15 +213,20 @@ void TestPesquisaGlobal5::orderFieldReplacedByTitleClick()
 
 void TestPesquisaGlobal5::singleStyle_data()
 {
+    QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QVariant>("result");
-    QTest::newRow("Enter accepts the current row") << "enter" << QVariant(2.0);
-    QTest::newRow("double click accepts") << "double click" << QVariant(2.0);
-    QTest::newRow("Esc cancels") << "escape" << QVariant();
+    QTest::newRow("Enter accepts the current row") << People << "enter" << QVariant(2.0);
+    QTest::newRow("double click accepts") << People << "double click" << QVariant(2.0);
+    QTest::newRow("Esc cancels") << People << "escape" << QVariant();
+    QTest::newRow("Ctrl+End goes to the last row, not the last fetched")
+        << manyPeople(false) << "ctrl end" << QVariant(5555.0);
+    QTest::newRow("the current row shows the indicator's triangle") << People << "indicator" << QVariant(2.0);
 }
 
 void TestPesquisaGlobal5::singleStyle()
 {
+    QFETCH(QString, sql);
     QFETCH(QString, action);
     QFETCH(QVariant, result);
     bool panelHidden = false;
@@ -247,10 +252,22 @@ void TestPesquisaGlobal5::singleStyle()
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         } else if (action == "escape") {
             press(m_dialog->DBGrid1, Qt::Key_Escape);
+        } else if (action == "ctrl end") {
+            QVERIFY(m_dialog->gridModel()->canFetchMore()); // more rows than the grid fetched at first
+            press(m_dialog->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(!m_dialog->gridModel()->canFetchMore());
+            QCOMPARE(m_dialog->DBGrid1->currentIndex().row(), m_dialog->gridModel()->rowCount() - 1);
+            press(m_dialog->DBGrid1, Qt::Key_Return);
+        } else if (action == "indicator") {
+            QTest::qWait(20);
+            QVERIFY(indicatorInk(m_dialog->DBGrid1, 1) > 4);
+            QCOMPARE(indicatorInk(m_dialog->DBGrid1, 0), 0);
+            QCOMPARE(indicatorInk(m_dialog->DBGrid1, 2), 0);
+            press(m_dialog->DBGrid1, Qt::Key_Return);
         }
         closedByAction = !dialog->isVisible();
     });
-    QCOMPARE(m_dialog->Open(People, 1, 2, 3, pgSingle, QString()), result);
+    QCOMPARE(m_dialog->Open(sql, 1, 2, 3, pgSingle, QString()), result);
     QVERIFY(panelHidden);
     QVERIFY(searchHidden);
     QCOMPARE(focus, m_dialog->DBGrid1);

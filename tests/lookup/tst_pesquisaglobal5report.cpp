@@ -119,6 +119,14 @@ void TestPesquisaGlobal5Report::multiSelectResults_data()
     QTest::newRow("select all sorted by name, then invert sorted by the mark column")
         << everyone.arg(0) << "sort 2 desc,filter MARIA,all,unfilter,sort 0 desc,invert,ok"
         << QStringList{"1", "3", "5"};
+
+    QTest::newRow("Ctrl+End goes to the last row, not the last fetched")
+        << manyPeople(true) << "ctrl end,double click the current row" << QStringList{"5555"};
+    QTest::newRow("the first data column keeps 50 pixels, fitted or dragged")
+        << "SELECT 0 AS SEL, ID, NOME, CIDADE FROM VELDA.PESSOA WHERE ID <= 3 ORDER BY ID"
+        << "narrow first column,ok" << QStringList{};
+    QTest::newRow("the current row shows the indicator's triangle")
+        << ThreeMarkable << "down,indicator,double click the current row" << QStringList{"2"};
 }
 
 void TestPesquisaGlobal5Report::multiSelectResults()
@@ -157,6 +165,33 @@ void TestPesquisaGlobal5Report::multiSelectResults()
                 press(grid, Qt::Key_Return);
             else if (action == "cancel")
                 press(grid, Qt::Key_Escape);
+            else if (action == "down")
+                press(grid, Qt::Key_Down);
+            else if (action == "ctrl end") {
+                QVERIFY(m_dialog->gridModel()->canFetchMore()); // more rows than fetched at first
+                press(grid, Qt::Key_End, Qt::ControlModifier);
+                QVERIFY(!m_dialog->gridModel()->canFetchMore());
+                QCOMPARE(grid->currentIndex().row(), grid->model()->rowCount() - 1);
+            } else if (action == "double click the current row") {
+                grid->scrollTo(grid->currentIndex());
+                const QRect cell = grid->visualRect(grid->model()->index(grid->currentIndex().row(), 2));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            } else if (action == "narrow first column") {
+                QHeaderView *titles = grid->horizontalHeader();
+                QCOMPARE(titles->sectionResizeMode(1), QHeaderView::Interactive); // fitted to contents
+                QVERIFY(titles->sectionSize(1) >= 50);
+                titles->resizeSection(1, 20); // as a drag of its edge does
+                QCOMPARE(titles->sectionSize(1), 50);
+                const int narrow = std::max(titles->minimumSectionSize(), 20);
+                titles->resizeSection(3, narrow); // the other columns stay free
+                QCOMPARE(titles->sectionSize(3), narrow);
+            } else if (action == "indicator") {
+                QTest::qWait(20);
+                QVERIFY(indicatorInk(grid, 1) > 4);
+                QCOMPARE(indicatorInk(grid, 0), 0);
+                QCOMPARE(indicatorInk(grid, 2), 0);
+            }
         }
     });
     QVERIFY(multiShown);
