@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 
 #include <xlsxwriter.h>
 
@@ -15,6 +17,31 @@
 #include <vector>
 
 namespace {
+
+/// The writer prints numbers with the C library, which follows the process's locale: a decimal
+/// comma in pt_BR would make the file unreadable. The C conventions hold on this thread meanwhile.
+class CNumbers
+{
+public:
+    CNumbers() : m_c(::newlocale(LC_NUMERIC_MASK, "C", ::duplocale(LC_GLOBAL_LOCALE)))
+    {
+        if (m_c)
+            m_previous = ::uselocale(m_c);
+    }
+    ~CNumbers()
+    {
+        if (!m_c)
+            return;
+        ::uselocale(m_previous);
+        ::freelocale(m_c);
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = nullptr;
+};
 
 /// One workbook being written. Freed without writing anything when the export fails half-way: the
 /// writer fills a temporary file that takes the target's place only when it is whole.
@@ -130,6 +157,7 @@ private:
             QStringLiteral("%1: %2").arg(m_fileName, QString::fromUtf8(lxw_strerror(error))).toStdString());
     }
 
+    CNumbers m_numbers;
     QString m_fileName;
     std::unique_ptr<files::AtomicFile> m_file;
     lxw_workbook *m_book = nullptr;
