@@ -40,6 +40,8 @@ private slots:
     void badPasswordEndsWithTheServerError();
     void badRolePasswordEndsWithTheServerError();
     void badArguments();
+    void badAdjustment_data();
+    void badAdjustment();
     void batchOutputTargets_data();
     void batchOutputTargets();
     void batchOnAFullDisk();
@@ -203,6 +205,33 @@ void tst_ErpHost::badArguments()
     result = run({QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.contains(QStringLiteral("--modeless")));
+}
+
+void tst_ErpHost::badAdjustment_data()
+{
+    QTest::addColumn<QString>("adjust");
+    QTest::newRow("not a number") << "nan";
+    QTest::newRow("infinite") << "inf";
+    QTest::newRow("minus infinite") << "-inf";
+    QTest::newRow("beyond a double") << "1e309";
+    QTest::newRow("the largest double") << "1e308";
+    QTest::newRow("ten whole digits") << "1000000000";
+    QTest::newRow("ten whole digits, negative") << "-1000000000";
+    QTest::newRow("text") << "abc";
+}
+
+// The batch mode takes the adjustment the window's field would hold, nothing larger.
+void tst_ErpHost::badAdjustment()
+{
+    QFETCH(QString, adjust);
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath(QStringLiteral("report.pdf"));
+    const Run result = run(batch(pdf) + QStringList{QStringLiteral("--adjust"), adjust});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("--adjust must be a number of kilograms from -999999999.99 to 999999999.99.")),
+             qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(pdf));
 }
 
 QStringList tst_ErpHost::batch(const QString &pdf) const
