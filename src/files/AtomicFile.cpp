@@ -148,6 +148,15 @@ QString randomSuffix()
 
 } // namespace
 
+QString writeErrorText(const QString &fileName, int systemError)
+{
+    try {
+        fail(fileName, reasonOf(systemError));
+    } catch (const WriteError &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 void checkTarget(const QString &fileName)
 {
     struct stat st;

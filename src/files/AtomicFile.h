@@ -16,6 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The text of a failed write of `fileName` in the active language, with the system's reason for
+/// `systemError` (an errno value).
+QString writeErrorText(const QString &fileName, int systemError);
+
 /// Throws WriteError when `fileName` may not be written: it exists and is not a regular file (a
 /// folder, a FIFO, a device, a dangling link), or it is an open database or one of its side files.
 /// A link to a regular file is followed: the file it names is the one replaced.

@@ -1,12 +1,14 @@
 #include "framework/ExportXlsx.h"
 
 #include "db/Query.h"
-#include "format/CNumericLocale.h"
 #include "files/AtomicFile.h"
+#include "format/CNumericLocale.h"
 #include "format/DayCount.h"
 #include "framework/ExportCells.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 #include <xlsxwriter.h>
 
@@ -93,7 +95,15 @@ public:
     {
         lxw_workbook *book = m_book;
         m_book = nullptr;
-        check(workbook_close(book));
+        errno = 0;
+        const lxw_error error = workbook_close(book);
+        // The writer names a failed write of the file by its zip library's code; the system's
+        // reason (a full disk) says more.
+        if (error != LXW_NO_ERROR && errno != 0 &&
+            (error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_CLOSE ||
+             error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE))
+            throw ExportError(files::writeErrorText(m_fileName, errno).toStdString());
+        check(error);
         try {
             m_file->commit();
         } catch (const files::WriteError &e) {

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -53,6 +54,9 @@ void run(const QString &fileName, int kind, double company, double receipt, cons
         throw std::runtime_error("Tipo de relatório inválido.");
     if (start.isNull() != end.isNull())
         throw std::runtime_error("Informe as duas datas do período, ou nenhuma.");
+    // What the window's field holds: nine whole digits at most.
+    if (!std::isfinite(adjustment) || std::fabs(adjustment) > 999999999.99)
+        throw std::runtime_error("Ajuste de peso inválido.");
 
     TF_RDivergenciaRecepcaoFisicaPeso form;
     form.Q_Empresa->open();

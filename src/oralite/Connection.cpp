@@ -7,6 +7,7 @@
 #include "SqliteValues.h"
 #include "TableFunctionModule.h"
 #include "Tokenizer.h"
+#include "files/PrivateFiles.h"
 #include "files/ProtectedFiles.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <cerrno>
 
 #include <sqlite3.h>
 
@@ -242,6 +245,14 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                    "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
+    // A new database file is its owner's alone (SQLite would make it 0644, readable by every account);
+    // SQLite gives its -wal and -shm the same mode.
+    bool madeFile = false;
+    if (!memory && (flags & SQLITE_OPEN_CREATE) && !QFileInfo(mainFile).isSymLink() && !QFileInfo::exists(mainFile)) {
+        madeFile = files::createPrivateFile(mainFile);
+        if (!madeFile && errno == EEXIST && mode == Mode::Create)
+            throw OraError(1501, QStringLiteral("CREATE DATABASE failed: the file exists: %1").arg(mainFile));
+    }
     sqlite3 *db = nullptr;
     // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
     // lock the connection's mutex around every call.
@@ -250,6 +261,8 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
+        if (madeFile)
+            QFile::remove(mainFile);
         throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
                                   .arg(mainFile, why));
     }

@@ -3,12 +3,16 @@
 
 #include "OutputTargets.h"
 
+#include "erp/Admin.h"
 #include "erp/ErpDatabase.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 // What a cycle may leave resident, all 20 together: allocator caches, fonts, Qt's own lazy state. The
@@ -37,9 +41,12 @@ private slots:
     void clockSkewShowsTheWarningInstead();
     void loadedAndUnloadedTwentyTimes();
     void firstRunCreatesTheDemoDatabase();
+    void theDatabaseIsPrivate();
     void badPasswordEndsWithTheServerError();
     void badRolePasswordEndsWithTheServerError();
     void badArguments();
+    void badAdjustment_data();
+    void badAdjustment();
     void batchOutputTargets_data();
     void batchOutputTargets();
     void batchOnAFullDisk();
@@ -170,6 +177,48 @@ void tst_ErpHost::firstRunCreatesTheDemoDatabase()
     QVERIFY(!second.out.contains(QStringLiteral("creating")));
 }
 
+// The database and the files SQLite keeps beside it are the owner's alone, in a folder of the owner's
+// alone, whatever the umask; a folder the user already had keeps its mode.
+void tst_ErpHost::theDatabaseIsPrivate()
+{
+    QTemporaryDir scratch;
+    const QString data = scratch.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    const Run result = run({}, environment, [] { ::umask(022); });
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+
+    auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString folder = data + QStringLiteral("/est11");
+    const QString database = folder + QStringLiteral("/erp.db");
+    QCOMPARE(mode(data), 0755);
+    QCOMPARE(mode(folder), 0700);
+    QCOMPARE(mode(database), 0600);
+
+    // While a connection is open, its -wal and -shm are there, as private as the database.
+    const mode_t previous = ::umask(022);
+    {
+        erp::AdminConnection admin(database, false);
+        QCOMPARE(sqlite3_exec(admin.db(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(mode(database + QStringLiteral("-wal")), 0600);
+        QCOMPARE(mode(database + QStringLiteral("-shm")), 0600);
+    }
+    // A database made by the tools alike.
+    const QString made = scratch.filePath(QStringLiteral("made.db"));
+    erp::DemoSize empty;
+    empty.receipts = 0;
+    erp::createDatabase(made, empty);
+    ::umask(previous);
+    QCOMPARE(mode(made), 0600);
+}
+
 void tst_ErpHost::badPasswordEndsWithTheServerError()
 {
     const QString password = QStringLiteral("not-the-password-42");
@@ -203,6 +252,33 @@ void tst_ErpHost::badArguments()
     result = run({QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.contains(QStringLiteral("--modeless")));
+}
+
+void tst_ErpHost::badAdjustment_data()
+{
+    QTest::addColumn<QString>("adjust");
+    QTest::newRow("not a number") << "nan";
+    QTest::newRow("infinite") << "inf";
+    QTest::newRow("minus infinite") << "-inf";
+    QTest::newRow("beyond a double") << "1e309";
+    QTest::newRow("the largest double") << "1e308";
+    QTest::newRow("ten whole digits") << "1000000000";
+    QTest::newRow("ten whole digits, negative") << "-1000000000";
+    QTest::newRow("text") << "abc";
+}
+
+// The batch mode takes the adjustment the window's field would hold, nothing larger.
+void tst_ErpHost::badAdjustment()
+{
+    QFETCH(QString, adjust);
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath(QStringLiteral("report.pdf"));
+    const Run result = run(batch(pdf) + QStringList{QStringLiteral("--adjust"), adjust});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("--adjust must be a number of kilograms from -999999999.99 to 999999999.99.")),
+             qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(pdf));
 }
 
 QStringList tst_ErpHost::batch(const QString &pdf) const

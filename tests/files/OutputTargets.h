@@ -40,7 +40,7 @@ inline bool writeFile(const QString &name, const QByteArray &bytes)
 }
 
 /// What a folder holds, hidden names included: "name kind", sorted; kind is file, dir, fifo, chr,
-/// link or other. A file whose content begins a PDF is "pdf".
+/// link or other. A file whose content begins a PDF is "pdf", a zip (a workbook) "xlsx".
 inline QStringList listing(const QString &folder)
 {
     QStringList out;
@@ -52,7 +52,9 @@ inline QStringList listing(const QString &folder)
         QString kind = QStringLiteral("other");
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
             if (S_ISREG(st.st_mode))
-                kind = contents(path).startsWith("%PDF") ? QStringLiteral("pdf") : QStringLiteral("file");
+                kind = contents(path).startsWith("%PDF")        ? QStringLiteral("pdf")
+                       : contents(path).startsWith("PK\x03\x04") ? QStringLiteral("xlsx")
+                                                                   : QStringLiteral("file");
             else if (S_ISDIR(st.st_mode))
                 kind = QStringLiteral("dir");
             else if (S_ISFIFO(st.st_mode))
@@ -70,19 +72,32 @@ inline QStringList listing(const QString &folder)
 /// Where an output may be asked to go. The database rows name the test's open database.
 enum class Target { Database, DatabaseWal, Fifo, Device, LinkAtPartialName, ReadOnlyFolder, Directory, RegularFile };
 
-/// The table's rows: what is at the path, and whether the writer must refuse it.
+struct TargetRow
+{
+    const char *name;
+    Target target;
+    bool refused;
+};
+
+/// The table's rows: what is at the path, and whether a writer must refuse it.
+inline QList<TargetRow> targetRows()
+{
+    return {{"the open database", Target::Database, true},
+            {"the database's -wal", Target::DatabaseWal, true},
+            {"a FIFO", Target::Fifo, true},
+            {"a device node", Target::Device, true},
+            {"a link planted at the partial name", Target::LinkAtPartialName, false},
+            {"a read-only folder", Target::ReadOnlyFolder, true},
+            {"a directory", Target::Directory, true},
+            {"an old report (replaced)", Target::RegularFile, false}};
+}
+
 inline void addTargetRows()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("the open database") << Target::Database << true;
-    QTest::newRow("the database's -wal") << Target::DatabaseWal << true;
-    QTest::newRow("a FIFO") << Target::Fifo << true;
-    QTest::newRow("a device node") << Target::Device << true;
-    QTest::newRow("a link planted at the partial name") << Target::LinkAtPartialName << false;
-    QTest::newRow("a read-only folder") << Target::ReadOnlyFolder << true;
-    QTest::newRow("a directory") << Target::Directory << true;
-    QTest::newRow("an old report (replaced)") << Target::RegularFile << false;
+    for (const TargetRow &row : targetRows())
+        QTest::newRow(row.name) << row.target << row.refused;
 }
 
 /// A scratch folder holding one kind of target, and what must be true of it afterwards.
@@ -146,13 +161,13 @@ public:
 
     /// Checks what is left on disk: nothing destroyed, no partial file, and the new report where
     /// the writer was allowed to write.
-    void verify(bool written, const QString &databasePath) const
+    void verify(bool written, const QString &databasePath, const QString &writtenKind = QStringLiteral("pdf")) const
     {
         QStringList expected = m_before;
         if (written) {
             const QString name = QFileInfo(m_path).fileName();
             expected.removeAll(name + QStringLiteral(" file"));
-            expected << name + QStringLiteral(" pdf");
+            expected << name + QLatin1Char(' ') + writtenKind;
             expected.sort();
         }
         QStringList after = listing(m_folder);

@@ -3,6 +3,7 @@
 // to show a spreadsheet.
 
 #include "ExportTestSupport.h"
+#include "OutputTargets.h"
 #include "XlsxReadBack.h"
 
 #include "framework/Application.h"
@@ -140,8 +141,16 @@ private slots:
     void pdfNamesTheFile();
     void existingFileAsksBeforeOverwriting_data();
     void existingFileAsksBeforeOverwriting();
+    void outputTargets_data();
+    void outputTargets();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
+    enum class Writer { Pdf, ProgramWorkbook, WriterWorkbook };
+    /// Runs one export the way the form offers it; the error it let through, if any.
+    QString exportTo(Writer writer, const QString &fileName);
+
     QString file(const QString &name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder per test
@@ -458,6 +467,111 @@ void tst_ExportActions::existingFileAsksBeforeOverwriting()
         QVERIFY2(book.ok, qPrintable(book.error));
         QCOMPARE(book.rows.size(), 4);
     }
+}
+
+QString tst_ExportActions::exportTo(Writer writer, const QString &fileName)
+{
+    try {
+        switch (writer) {
+        case Writer::Pdf: {
+            auto report = oneLabelReport();
+            m_form->exportar_pdf(*report, fileName);
+            break;
+        }
+        case Writer::ProgramWorkbook:
+            m_form->exportar_excel(*m_items->query, fileName, 0);
+            break;
+        case Writer::WriterWorkbook:
+            m_form->exportar_excel2(*m_items->query, fileName);
+            break;
+        }
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+void tst_ExportActions::outputTargets_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<targettest::Target>("target");
+    QTest::addColumn<bool>("refused");
+    const QList<QPair<Writer, const char *>> writers{{Writer::ProgramWorkbook, "program workbook"},
+                                                      {Writer::WriterWorkbook, "writer workbook"},
+                                                      {Writer::Pdf, "PDF"}};
+    for (const auto &[writer, writerName] : writers) {
+        for (const targettest::TargetRow &row : targettest::targetRows()) {
+            // The PDF export adds ".pdf" to a name that lacks it: it never names the database.
+            if (writer == Writer::Pdf &&
+                (row.target == targettest::Target::Database || row.target == targettest::Target::DatabaseWal))
+                continue;
+            QTest::addRow("%s, %s", writerName, row.name) << int(writer) << row.target << row.refused;
+        }
+    }
+}
+
+// Whatever is at the path, an export writes only in place of an old file, after the question, and
+// never leaves a partial file; a refusal names the file and why.
+void tst_ExportActions::outputTargets()
+{
+    QFETCH(int, writer);
+    QFETCH(targettest::Target, target);
+    QFETCH(bool, refused);
+    const bool pdf = Writer(writer) == Writer::Pdf;
+    const targettest::TargetScene scene(target, m_items->db.path,
+                                        pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.xlsx"));
+    if (!scene.skip.isEmpty())
+        QSKIP(qPrintable(scene.skip));
+    m_messages.answers << Messages::Answer::Yes << Messages::Answer::No;
+
+    const QString error = exportTo(Writer(writer), scene.path());
+
+    if (!refused) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!m_messages.texts().contains(writerError));
+    } else if (Writer(writer) == Writer::WriterWorkbook) {
+        // This export shows its one message for every failure and lets nothing through.
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_messages.texts(), QStringList{writerError});
+    } else {
+        QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo ")), qPrintable(error));
+        QVERIFY(!m_messages.texts().contains(exported));
+        // Refused before the overwrite question: nothing is asked about a file that cannot be replaced.
+        QVERIFY(!m_messages.texts().contains(overwrite));
+    }
+    scene.verify(!refused, m_items->db.path, pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+}
+
+void tst_ExportActions::fullDisk_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::newRow("program workbook") << int(Writer::ProgramWorkbook);
+    QTest::newRow("writer workbook") << int(Writer::WriterWorkbook);
+    QTest::newRow("PDF") << int(Writer::Pdf);
+}
+
+// A disk that fills up half-way: an error shown, the old file whole, nothing else left.
+void tst_ExportActions::fullDisk()
+{
+    QFETCH(int, writer);
+    const bool pdf = Writer(writer) == Writer::Pdf;
+    targettest::SmallDisk disk(pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.xlsx"));
+    disk.fill(0);
+    m_messages.answers << Messages::Answer::Yes << Messages::Answer::No;
+    if (disk.useSizeLimit)
+        targettest::SmallDisk::limitFileSize(1024);
+    const QString error = exportTo(Writer(writer), disk.path());
+    if (disk.useSizeLimit)
+        targettest::SmallDisk::liftFileSizeLimit();
+
+    if (Writer(writer) == Writer::WriterWorkbook) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_messages.texts().last(), writerError);
+    } else {
+        QVERIFY2(error.contains(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path()), qPrintable(error));
+        QVERIFY(!m_messages.texts().contains(exported));
+    }
+    disk.verify();
 }
 
 QTEST_MAIN(tst_ExportActions)

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+
 namespace {
 
 QString pdfText(const QString &file)
@@ -157,18 +159,26 @@ void tst_ReportPdf::batchFailuresLeaveNoFile_data()
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("adjustment");
     QTest::newRow("unknown receipt") << 987654 << QByteArray() << QByteArray()
-                                     << "Recepção inválida ou não cadastrada no Sistema!";
+                                     << "Recepção inválida ou não cadastrada no Sistema!" << 0.0;
     QTest::newRow("a receipt of the company the user may not see")
         << m_erp->value("SELECT MIN(ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE CODIGO_EMPRESA = :P1",
                         {m_erp->info().hiddenCompany})
                .toInt()
-        << QByteArray() << QByteArray() << "Recepção inválida ou não cadastrada no Sistema!";
+        << QByteArray() << QByteArray() << "Recepção inválida ou não cadastrada no Sistema!" << 0.0;
     QTest::newRow("end before start") << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
                                       << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
-                                         "verifique.";
+                                         "verifique."
+                                      << 0.0;
     QTest::newRow("not a date") << 1 << QByteArray("31/02/2026") << QByteArray("01/03/2026")
-                                << "Data inicial inválida: \"31/02/2026\" (use DD/MM/AAAA).";
+                                << "Data inicial inválida: \"31/02/2026\" (use DD/MM/AAAA)." << 0.0;
+    QTest::newRow("an adjustment that is not a number")
+        << 1 << QByteArray() << QByteArray() << "Ajuste de peso inválido." << std::nan("");
+    QTest::newRow("an infinite adjustment")
+        << 1 << QByteArray() << QByteArray() << "Ajuste de peso inválido." << HUGE_VAL;
+    QTest::newRow("an adjustment wider than the field")
+        << 1 << QByteArray() << QByteArray() << "Ajuste de peso inválido." << 1e10;
 }
 
 void tst_ReportPdf::batchFailuresLeaveNoFile()
@@ -177,11 +187,12 @@ void tst_ReportPdf::batchFailuresLeaveNoFile()
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(QString, message);
+    QFETCH(double, adjustment);
     QTemporaryDir dir;
     const QString file = dir.filePath("out.pdf");
     char text[512] = {};
     QCOMPARE(Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 0, 1, receipt,
-                                                   from.constData(), to.constData(), 0, text, sizeof text),
+                                                   from.constData(), to.constData(), adjustment, text, sizeof text),
              1);
     QCOMPARE(QString::fromUtf8(text), message);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());

@@ -10,6 +10,7 @@
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
+#include "files/PrivateFiles.h"
 #include "oralite/Driver.h"
 
 #include <QApplication>
@@ -246,7 +247,9 @@ int main(int argc, char *argv[])
         if (!QFileInfo::exists(options.databasePath)) {
             std::printf("erp-host: creating the demo database %s\n", qPrintable(options.databasePath));
             std::fflush(stdout);
-            QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+            // The database's folder is its owner's alone, as the file itself; a folder that was
+            // already there keeps its mode.
+            files::makePrivateFolder(QFileInfo(options.databasePath).absolutePath());
             erp::createDatabase(options.databasePath);
         }
         handle = session.open(QStringLiteral("QORALITE"), options.databasePath, options.user,
