@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace oralite {
 
 namespace {
@@ -57,6 +59,45 @@ bool writable(const QFileInfo &info)
            (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+
+// SQLite's ordinary scalar, aggregate and window functions a session may call besides the dialect's
+// own and the catalogue's; anything else compiled in (fts3_tokenizer, sqlite_*, load_extension ...)
+// reaches into the engine, not into data.
+bool ordinaryFunction(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *n :
+             {"abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif",
+              "instr", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif",
+              "octet_length", "printf", "quote", "random", "randomblob", "replace", "round", "rtrim", "sign",
+              "soundex", "substr", "substring", "trim", "typeof", "unhex", "unicode", "unlikely", "upper",
+              "zeroblob", "avg", "count", "group_concat", "string_agg", "sum", "total", "date", "time",
+              "datetime", "julianday", "unixepoch", "strftime", "timediff", "row_number", "rank",
+              "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value",
+              "nth_value", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling",
+              "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
+              "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "json", "json_array",
+              "json_array_length", "json_extract", "json_insert", "json_object", "json_patch", "json_remove",
+              "json_replace", "json_set", "json_type", "json_valid", "json_quote", "json_group_array",
+              "json_group_object"})
+            set.insert(QString::fromLatin1(n));
+        return set;
+    }();
+    return names.contains(name);
+}
+
+// Tables of SQLite's own that show the file's inside (its catalogue with the private tables'
+// DDL, pages, statements, tokenizers): no ERP object, so to a session none exists.
+bool engineTable(const QString &upperName)
+{
+    static const QSet<QString> names = {QStringLiteral("SQLITE_MASTER"),   QStringLiteral("SQLITE_SCHEMA"),
+                                        QStringLiteral("SQLITE_TEMP_MASTER"), QStringLiteral("SQLITE_TEMP_SCHEMA"),
+                                        QStringLiteral("DBSTAT"),          QStringLiteral("SQLITE_DBPAGE"),
+                                        QStringLiteral("SQLITE_STMT"),     QStringLiteral("SQLITE_DBDATA"),
+                                        QStringLiteral("SQLITE_DBPTR"),    QStringLiteral("FTS3TOKENIZE")};
+    return names.contains(upperName) || upperName.startsWith(QLatin1String("PRAGMA_"));
+}
 
 QString flatTableName(const QString &qualifiedName)
 {
@@ -274,6 +315,17 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     }
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
+        // What one statement can allocate is bounded: each value, the statement's text, the
+        // columns of a row (Oracle's most), and SQLite's memory in the process.
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxValueBytes);
+        sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, maxValueBytes);
+        sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 1000);
+        static std::once_flag heapLimit;
+        std::call_once(heapLimit, [] {
+            const sqlite3_int64 current = sqlite3_hard_heap_limit64(-1);
+            if (current == 0 || current > maxHeapBytes)
+                sqlite3_hard_heap_limit64(maxHeapBytes);
+        });
         // "X" is a name in Oracle, never a string: a missing column must fail, not become a constant.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -358,6 +410,15 @@ QString Connection::takeDenial()
     return text;
 }
 
+bool Connection::namesPrivateTable(const QString &sqliteSql) const
+{
+    for (const QString &table : m_privateTables) {
+        if (sqliteSql.contains(QLatin1Char('"') + table + QLatin1Char('"'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 void Connection::deny(const QString &oracleText)
 {
     if (m_denial.isEmpty())
@@ -403,8 +464,11 @@ int Connection::authorize(void *self, int action, const char *a, const char *b, 
             // Reading: the column reads as NULL would hide the refusal; refuse the statement.
             return SQLITE_DENY;
         }
-        if (table == QLatin1String("SQLITE_MASTER") || table == QLatin1String("SQLITE_SCHEMA") ||
-            table == QLatin1String("SQLITE_TEMP_MASTER") || table == QLatin1String("SQLITE_SEQUENCE")) {
+        if (engineTable(table)) {
+            c->deny(QStringLiteral("ORA-00942: table or view does not exist"));
+            return SQLITE_DENY;
+        }
+        if (table == QLatin1String("SQLITE_SEQUENCE")) {
             if (action == SQLITE_READ)
                 return SQLITE_OK;
             c->deny(QStringLiteral("ORA-01031: insufficient privileges"));
@@ -424,11 +488,13 @@ int Connection::authorize(void *self, int action, const char *a, const char *b, 
         }
         return SQLITE_OK;
     }
-    case SQLITE_FUNCTION:
+    case SQLITE_FUNCTION: {
         // The name stays unknown (ORA-00904; PLS-00201 in a block) while the role is not enabled.
-        if (!c->roleEnabled() && c->m_declared.contains(QString::fromUtf8(b ? b : "").toLower()))
-            return SQLITE_DENY;
-        return SQLITE_OK;
+        const QString name = QString::fromUtf8(b ? b : "").toLower();
+        if (c->m_declared.contains(name))
+            return c->roleEnabled() ? SQLITE_OK : SQLITE_DENY;
+        return isBuiltinFunction(name) || ordinaryFunction(name) ? SQLITE_OK : SQLITE_DENY;
+    }
     case SQLITE_SELECT:
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:

@@ -90,6 +90,8 @@ public:
     bool guarded() const { return m_guarded && m_trusted == 0; }
     /// The Oracle text of the last privilege refusal, cleared when taken.
     QString takeDenial();
+    /// Whether SQLite text names one of the tables a session must not know of.
+    bool namesPrivateTable(const QString &sqliteSql) const;
 
     /// Whether the session reaches the database's tables and routines: the database needs no role,
     /// or SET ROLE enabled it.

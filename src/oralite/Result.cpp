@@ -239,7 +239,11 @@ bool Result::prepare(const QString &query)
                                    nullptr) != SQLITE_OK) {
                 sqlite3_finalize(s.handle);
                 const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->db()));
-                const QString denial = m_connection->takeDenial();
+                QString denial = m_connection->takeDenial();
+                // A private table is one that does not exist, whatever else is wrong with the statement
+                // (a column it lacks would otherwise tell that it is there).
+                if (denial.isEmpty() && m_connection->guarded() && m_connection->namesPrivateTable(translated.sql))
+                    denial = QStringLiteral("ORA-00942: table or view does not exist");
                 const QString text = denial.isEmpty() ? oracleMessage(message, translated.sql) : denial;
                 finalizeAll();
                 return fail(isBlock(query) ? blockCompileError(query, message, text, translated.sql) : text);

@@ -139,6 +139,7 @@ private slots:
     void savepoints();
     void commitIsAtomicForReaders();
     void emptyBlockRuns();
+    void implicitNumbersFollowTheSession();
 
 private:
     QSqlDatabase open(const QString &name);
@@ -262,6 +263,48 @@ void tst_Driver::semantics_data()
     row("division is left to right", "24 / 4 / 5", 1.2);
     row("a whole-number column divides as NUMBER", "(SELECT ID / 4 FROM VELDA_VEN.T_ITEM WHERE ID = 3)",
         0.75);
+    // dates: arithmetic in days, TRUNC and ROUND
+    auto at = [](int y, int m, int d, int h = 0, int mi = 0) {
+        return QVariant(format::naiveDateTime(QDate(y, m, d), QTime(h, mi)));
+    };
+    row("date + 1 is the next day", "TO_DATE('31/12/2026', 'DD/MM/YYYY') + 1", at(2027, 1, 1));
+    row("a number + a date", "2 + TO_DATE('31/12/2026', 'DD/MM/YYYY')", at(2027, 1, 2));
+    row("a fraction of a day is hours", "TO_DATE('16/12/2026', 'DD/MM/YYYY') + 1/24", at(2026, 12, 16, 1));
+    row("date - number crosses a leap day", "TO_DATE('01/03/2024', 'DD/MM/YYYY') - 1", at(2024, 2, 29));
+    row("date - date is days with a fraction",
+        "TO_DATE('17/12/2026 18:00', 'DD/MM/YYYY HH24:MI') - TO_DATE('16/12/2026', 'DD/MM/YYYY')", 1.75);
+    row("date - date is negative backwards",
+        "TO_DATE('16/12/2026', 'DD/MM/YYYY') - TO_DATE('17/12/2026 12:00', 'DD/MM/YYYY HH24:MI')", -1.5);
+    row("TO_CHAR of date arithmetic", "TO_CHAR(TO_DATE('17/12/2026', 'DD/MM/YYYY') - 17, 'DD/MM/YYYY')",
+        QStringLiteral("30/11/2026"));
+    row("SYSDATE + 1 is a day later", "CASE WHEN SYSDATE + 1 - SYSDATE = 1 THEN 'sim' END", QStringLiteral("sim"));
+    row("TRUNC(SYSDATE) is midnight", "TO_CHAR(TRUNC(SYSDATE), 'HH24:MI:SS')", QStringLiteral("00:00:00"));
+    row("TRUNC of a date", "TRUNC(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'))", at(2026, 12, 16));
+    row("TRUNC to the month", "TRUNC(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'), 'MM')", at(2026, 12, 1));
+    row("TRUNC to the year", "TRUNC(TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'YYYY')", at(2026, 1, 1));
+    row("TRUNC to the hour", "TRUNC(TO_DATE('16/12/2026 14:55', 'DD/MM/YYYY HH24:MI'), 'HH24')",
+        at(2026, 12, 16, 14));
+    row("TRUNC to the ISO week", "TRUNC(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'IW')", at(2026, 12, 14));
+    row("ROUND of a date past noon", "ROUND(TO_DATE('16/12/2026 12:00', 'DD/MM/YYYY HH24:MI'))", at(2026, 12, 17));
+    row("ROUND of a date before noon", "ROUND(TO_DATE('16/12/2026 11:59', 'DD/MM/YYYY HH24:MI'))",
+        at(2026, 12, 16));
+    row("ROUND to the month from the 16th", "ROUND(TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'MM')", at(2027, 1, 1));
+    row("ROUND to the year from July", "ROUND(TO_DATE('01/07/2026', 'DD/MM/YYYY'), 'YYYY')", at(2027, 1, 1));
+    // numbers: TRUNC, ROUND, implicit conversion of text, TO_NUMBER with a format
+    row("TRUNC of a number", "TRUNC(1.99)", 1.0);
+    row("TRUNC to tens", "TRUNC(1234.5, -1)", 1230.0);
+    row("ROUND half away from zero", "ROUND(2.5)", 3.0);
+    row("ROUND of a negative half", "ROUND(-2.5)", -3.0);
+    row("ROUND to decimals as written", "ROUND(1.005, 2)", 1.01);
+    row("text that is a number adds", "'5' + 1", 6.0);
+    row("text with blanks multiplies", "' 2.5 ' * 2", 5.0);
+    row("arithmetic with NULL is NULL", "NULL + 1", null);
+    row("TO_NUMBER with group and decimal", "TO_NUMBER('1,234.50', '9G999D99')", 1234.5);
+    row("TO_NUMBER with a sign", "TO_NUMBER('-12.5', '99.9')", -12.5);
+    row("TO_NUMBER with a trailing minus", "TO_NUMBER('12-', '99MI')", -12.0);
+    row("TO_NUMBER with NLS parameters", "TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '',.''')",
+        1234.5);
+    row("TO_NUMBER of hexadecimal", "TO_NUMBER('ff', 'XX')", 255.0);
 }
 
 void tst_Driver::semantics()
@@ -614,6 +657,24 @@ void tst_Driver::errors_data()
                                            << "ORA-01481: invalid number format model";
     QTest::newRow("unknown statement") << "FROBNICATE THE DATABASE"
                                        << "ORA-00900: invalid SQL statement";
+    QTest::newRow("text that is no number under the session's NLS") << "SELECT '0,5' + 1 FROM DUAL"
+                                                                   << "ORA-01722: invalid number";
+    QTest::newRow("text that is no number multiplied") << "SELECT 'abc' * 2 FROM DUAL"
+                                                       << "ORA-01722: invalid number";
+    QTest::newRow("TO_NUMBER of more digits than the format")
+        << "SELECT TO_NUMBER('123', '99') FROM DUAL" << "ORA-01722: invalid number";
+    QTest::newRow("impossible date compared with a date")
+        << "SELECT * FROM VELDA_VEN.T_DATAS WHERE D BETWEEN '32/12/2026' AND '31/12/2027'"
+        << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("date + date") << "SELECT SYSDATE + SYSDATE FROM DUAL" << "ORA-00975: date + date not allowed";
+    QTest::newRow("number - date") << "SELECT 1 - SYSDATE FROM DUAL"
+                                   << "ORA-00932: inconsistent datatypes: expected NUMBER got DATE";
+    QTest::newRow("date times a number") << "SELECT SYSDATE * 2 FROM DUAL"
+                                         << "ORA-00932: inconsistent datatypes: expected NUMBER got DATE";
+    QTest::newRow("date past year 9999") << "SELECT SYSDATE + 10000000 FROM DUAL"
+                                         << "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+    QTest::newRow("unknown date unit") << "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL"
+                                       << "ORA-01821: date format not recognized";
 }
 
 void tst_Driver::errors()
@@ -949,6 +1010,27 @@ void tst_Driver::emptyBlockRuns()
     QVERIFY2(q.exec(QStringLiteral("BEGIN NULL; END;")), qPrintable(q.lastError().databaseText()));
     QVERIFY2(q.exec(QStringLiteral("begin\n  null;\n  null;\nend;")), qPrintable(q.lastError().databaseText()));
     QVERIFY(!q.isSelect());
+}
+
+// Text becomes a number under the session's decimal character, as Oracle converts it.
+void tst_Driver::implicitNumbersFollowTheSession()
+{
+    {
+        QSqlDatabase db = open(QStringLiteral("nls"));
+        QVERIFY(db.isOpen());
+        SessionState *session = sessionState(db.driver()->handle().value<void *>());
+        QVERIFY(session);
+        session->values.insert(QStringLiteral("NLS_NUMERIC_CHARACTERS"), QStringLiteral(",."));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT '0,5' + 1, TO_NUMBER('2,25') FROM DUAL")),
+                 qPrintable(q.lastError().databaseText()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0), QVariant(1.5));
+        QCOMPARE(q.value(1), QVariant(2.25));
+        QVERIFY(!q.exec(QStringLiteral("SELECT '0.5' + 1 FROM DUAL")));
+        QCOMPARE(q.lastError().databaseText(), QStringLiteral("ORA-01722: invalid number"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nls"));
 }
 
 QTEST_GUILESS_MAIN(tst_Driver)
