@@ -7,6 +7,7 @@
 //
 //   bench_receipt [boxes per product [repetitions]]     builds the database, prints the table
 //   bench_receipt run <products> <adjustment kg> <database> <file>   one run; prints "cpu-seconds peak-kB"
+//   bench_receipt build <database> [boxes per product]    only builds the database (to profile one run)
 //
 // Exits non-zero when a run fails, so its small run in the test suite catches a benchmark that no
 // longer runs.
@@ -166,6 +167,12 @@ int main(int argc, char *argv[])
     try {
         if (args.size() == 6 && args.at(1) == QLatin1String("run"))
             return runReport(args.at(2).toInt(), args.at(3).toDouble(), args.at(4), args.at(5));
+        if (args.size() >= 3 && args.at(1) == QLatin1String("build")) {
+            oralite::registerDriver();
+            erp::registerRoutines();
+            buildDatabase(args.at(2), args.size() > 3 ? std::max(1, args.at(3).toInt()) : 10000);
+            return 0;
+        }
         const int boxesPerProduct = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 10000;
         const int repetitions = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 3;
         QTemporaryDir dir;
