@@ -141,9 +141,11 @@ Marked countMarked(TF_PesquisaGlobal5Report &dialog)
 // button leaves a shown row with the wrong mark.
 bool markRows(int rows)
 {
+    // Every row active, so the first search (active rows only) shows them all.
     TF_PesquisaGlobal5Report dialog;
     dialog.parametrosPesquisa.Sql =
-        QStringLiteral("SELECT 0 AS SEL, ID, NOME, DATA, ATIVO FROM VELDA.ITEM WHERE ID <= %1").arg(rows);
+        QStringLiteral("SELECT 0 AS SEL, ID, NOME, DATA, 1 AS ATIVO FROM VELDA.ITEM WHERE ID <= %1")
+            .arg(rows);
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     bool ok = false;
     auto attempt = std::make_shared<std::function<void()>>();
@@ -157,8 +159,8 @@ bool markRows(int rows)
         const double fetchStart = cpuMs();
         while (dialog.gridModel()->canFetchMore(QModelIndex()))
             dialog.gridModel()->fetchMore(QModelIndex());
-        std::printf("multi-select dialog over %d rows: %d shown (active only), all fetched in %.0f ms CPU\n",
-                    rows, dialog.gridView()->rowCount(), cpuMs() - fetchStart);
+        std::printf("multi-select dialog over %d rows: %d shown, all fetched in %.0f ms CPU\n", rows,
+                    dialog.gridView()->rowCount(), cpuMs() - fetchStart);
         QSortFilterProxyModel *view = dialog.gridView();
         for (int column = 0; column < view->columnCount(); ++column) {
             if (dialog.cxGrid1->isColumnHidden(column))
