@@ -43,3 +43,14 @@ macro(est11_add_present_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# est11_add_bench_smoke(<benchmark> [arguments...])
+# A small run of a benchmark (a few hundred rows) in the test suite: it fails when the benchmark cannot
+# run (exits non-zero or crashes). Its figures mean nothing; the benchmark's own run measures.
+function(est11_add_bench_smoke bench)
+  add_test(NAME smoke_${bench} COMMAND ${bench} ${ARGN})
+  set_tests_properties(smoke_${bench} PROPERTIES
+    TIMEOUT 300
+    LABELS "bench-smoke"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false")
+endfunction()
