@@ -6,6 +6,8 @@
 //   bench_preview [products boxes]    default 30 products x 10,000 boxes
 //   bench_preview smoke               2 x 300 boxes; fails when the first page does not show, or Esc
 //                                     leaves the window open or generation running
+//   bench_preview build <database> [products boxes]   only builds the database (receipt 910001, company 1,
+//                                     today), to look at the preview in erp-host
 //
 // Figures are wall time and the process's CPU time (the machine is shared: CPU time is what other work
 // inflates least).
@@ -253,6 +255,18 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QApplication::arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("build")) {
+        oralite::registerDriver();
+        erp::registerRoutines();
+        try {
+            buildDatabase(args.at(2), args.size() > 4 ? args.at(3).toInt() : 30,
+                          args.size() > 4 ? args.at(4).toInt() : 10000);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_preview: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     const bool smoke = args.size() > 1 && args.at(1) == QLatin1String("smoke");
     const int products = smoke ? 2 : args.size() > 2 ? args.at(1).toInt() : 30;
     const int boxes = smoke ? 300 : args.size() > 2 ? args.at(2).toInt() : 10000;
