@@ -18,7 +18,7 @@
 #include "engine/Viewer.h"
 #include "erp/ErpDatabase.h"
 #include "framework/U_Preview.h"
-#include "host/U_Library.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 

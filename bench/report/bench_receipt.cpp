@@ -14,9 +14,9 @@
 
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
-#include "host/U_Library.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
-#include "report/BatchReport.h"
+#include "library/BatchReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
