@@ -343,7 +343,8 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(p->Document()->isGenerated(), 60000);
                 QCOMPARE(m_details, kLongRows);
                 QCOMPARE(m_generations, 2);
-                QCOMPARE(p->L_Status->text(), QStringLiteral("Página 1 de %1").arg(p->ppViewer1->pageCount()));
+                QCOMPARE(p->L_Status->text(),
+                         QStringLiteral("Página 1 de %1").arg(p->ppViewer1->pageCount()));
                 QCOMPARE(m_errors.messages.size(), 1);
             },
             /*waitForPages=*/false);
