@@ -341,7 +341,8 @@ void ReportViewer::setDocument(Document *document)
 void ReportViewer::onGenerated()
 {
     // A pass followed page by page keeps the page the user is on; a new pass starts at the first.
-    const int keep = m_following && m_pageIndex >= 0 ? m_pageIndex : 0;
+    const bool followed = m_following;
+    const int keep = followed && m_pageIndex >= 0 ? m_pageIndex : 0;
     m_following = false;
     m_pixmaps.clear();
     m_page.reset();
@@ -349,7 +350,10 @@ void ReportViewer::onGenerated()
     m_search = {};
     m_searchHits.clear();
     m_highlightMm = {};
-    m_thumbnailModel->reload();
+    if (followed && m_thumbnailModel->rowCount() <= pageCount())
+        m_thumbnailModel->refresh(); // the list stays where the user scrolled it
+    else
+        m_thumbnailModel->reload();
     fitThumbnails();
     rebuildOutline();
     guarded([this, keep] { showPageIndex(keep); });

@@ -45,6 +45,14 @@ void ViewerThumbnailModel::reload()
     endResetModel();
 }
 
+void ViewerThumbnailModel::refresh()
+{
+    m_cache.clear();
+    grow(m_document ? m_document->pageCount() : 0);
+    if (m_rows > 0)
+        emit dataChanged(index(0), index(m_rows - 1), {Qt::DecorationRole});
+}
+
 void ViewerThumbnailModel::grow(int rows)
 {
     if (rows <= m_rows)

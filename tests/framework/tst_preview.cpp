@@ -317,6 +317,39 @@ private slots:
         QCOMPARE(m_generations, 1);
     }
 
+    void failureWhileLayingOutStopsAndIsRetried()
+    {
+        useLongReport();
+        bool failNow = true;
+        m_source->report.band(QStringLiteral("bandDetail")).beforePrint = [&] {
+            if (++m_details == 5000 && failNow)
+                throw std::runtime_error("ORA-01476: divisor is equal to zero");
+        };
+        run(
+            [&](TF_Preview *p) {
+                // the error of a band event half-way is reported once and ends generation
+                QTRY_COMPARE(m_errors.messages, QStringList{"ORA-01476: divisor is equal to zero"});
+                QVERIFY(!p->Generating());
+                QVERIFY(!p->Executed());
+                QVERIFY(p->isVisible());
+                QTest::qWait(100);
+                QCOMPARE(m_details, 5000);
+                // the page box's next entry runs a whole new pass
+                failNow = false;
+                m_details = 0;
+                QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+                QTest::keyClick(p, Qt::Key_G, Qt::ControlModifier);
+                QVERIFY(p->Executed());
+                QTRY_VERIFY_WITH_TIMEOUT(p->Document()->isGenerated(), 60000);
+                QCOMPARE(m_details, kLongRows);
+                QCOMPARE(m_generations, 2);
+                QCOMPARE(p->L_Status->text(),
+                         QStringLiteral("Página 1 de %1").arg(p->ppViewer1->pageCount()));
+                QCOMPARE(m_errors.messages.size(), 1);
+            },
+            /*waitForPages=*/false);
+    }
+
     void showModalReleasesTheWindow_data()
     {
         QTest::addColumn<bool>("throughPrintForm");
