@@ -41,8 +41,17 @@ void ViewerThumbnailModel::reload()
 {
     beginResetModel();
     m_cache.clear();
-    m_rows = m_document && m_document->isGenerated() ? m_document->pageCount() : 0;
+    m_rows = m_document ? m_document->pageCount() : 0;
     endResetModel();
+}
+
+void ViewerThumbnailModel::grow(int rows)
+{
+    if (rows <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 int ViewerThumbnailModel::rowCount(const QModelIndex &parent) const

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,8 +30,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
     Bevel_Panel = m_strip.bevel;
     B_Visualiza = framework::addSpeedButton(m_strip, QStringLiteral("B_Visualiza"), {}, {});
     B_Imprime = framework::addSpeedButton(m_strip, QStringLiteral("B_Imprime"), {}, {});
-    B_Exportar = framework::addSpeedButton(m_strip, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
-                                           QStringLiteral("Exportar"));
+    B_Exportar = framework::addSpeedButton(m_strip, QStringLiteral("B_Exportar"), {}, {});
     B_Envia = framework::addSpeedButton(m_strip, QStringLiteral("B_Envia"), {}, {});
     B_Sair = framework::addSpeedButton(m_strip, QStringLiteral("B_Sair"), {}, {});
     ToolButton1 = framework::addDivider(m_strip, QStringLiteral("ToolButton1"), 8);
@@ -70,6 +70,9 @@ void TF_Print_Form5::retranslateUi()
     B_Visualiza->setToolTip(tr("Exibir o relatório em vídeo"));
     B_Imprime->setText(tr("&Imprime"));
     B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    // Shown by report windows that offer the export: its letter must not be English Exit's.
+    B_Exportar->setText(tr("E&xportar"));
+    B_Exportar->setToolTip(tr("Exportar"));
     B_Envia->setText(tr("&Envia"));
     B_Envia->setToolTip(tr("Enviar E-mail"));
     B_Sair->setText(tr("&Sair"));
@@ -165,4 +168,13 @@ void TF_Print_Form5::showEvent(QShowEvent *event)
         return;
     RunFormCreate();
     Application::guard(this, [this] { FormShow(this); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

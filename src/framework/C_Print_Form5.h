@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QToolButton;
 class TsiLang;
 
@@ -55,7 +56,7 @@ public:
     QWidget *Bevel_Panel = nullptr;
     QToolButton *B_Visualiza = nullptr; // "&Visualiza"
     QToolButton *B_Imprime = nullptr;   // "&Imprime"
-    QToolButton *B_Exportar = nullptr;  // "E&xportar", hidden, no handler in the base
+    QToolButton *B_Exportar = nullptr;  // "E&xportar" ("&Export" in English), hidden, no handler in the base
     QToolButton *B_Envia = nullptr;     // "&Envia", hidden, no handler in the base
     QToolButton *B_Sair = nullptr;      // "&Sair"
     QWidget *ToolButton1 = nullptr;     // divider after B_Sair
@@ -122,6 +123,9 @@ protected:
 
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    /// Esc is not one of this window's keys: a dialog would close on it, losing the parameters typed
+    /// and skipping B_SairClick. B_Sair (Alt+S) closes the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void runGuardedAction(const TNotifyEvent &handler, QObject *Sender);

@@ -1,6 +1,7 @@
 #include "framework/ExportActions.h"
 
 #include "engine/Report.h"
+#include "files/AtomicFile.h"
 #include "framework/ExportCells.h"
 #include "framework/ExportOpener.h"
 #include "framework/ExportXlsx.h"
@@ -63,6 +64,7 @@ void ReportExporter::exportWorkbook(db::Query &query, const QString &fileName)
 
 void ReportExporter::exportProgramWorkbook(db::Query &query, const QString &fileName, int columnCount)
 {
+    files::checkTarget(fileName); // refused before the question, not after it
     if (!mayOverwrite(fileName))
         return;
     {
@@ -75,11 +77,19 @@ void ReportExporter::exportProgramWorkbook(db::Query &query, const QString &file
 void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, QWidget *parent)
 {
     const QString pdf = pdfFileName(fileName);
+    files::checkTarget(pdf);
     if (!mayOverwrite(pdf))
         return;
     engine::ReportSettings &settings = report.settings();
     settings.deviceType = engine::DeviceType::PdfFile;
     settings.textFileName = pdf;
+    // The file is written without asking; the report's next print asks again, as it did before.
+    struct PrintDialogBack
+    {
+        bool &flag;
+        const bool before;
+        ~PrintDialogBack() { flag = before; }
+    } printDialogBack{settings.showPrintDialog, settings.showPrintDialog};
     settings.showPrintDialog = false;
     {
         Hourglass hourglass;
@@ -90,8 +100,12 @@ void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, 
 
 void ReportExporter::openSpreadsheet(const QString &fileName)
 {
-    if (::openSpreadsheet(fileName))
-        return;
+    {
+        // Each program tried is waited for a moment, to know whether it showed the file.
+        Hourglass hourglass;
+        if (::openSpreadsheet(fileName))
+            return;
+    }
     Messages::show(
         Messages::Kind::Warning, Messages::Buttons::Ok,
         text(QT_TRANSLATE_NOOP("TF_Print_Form5",

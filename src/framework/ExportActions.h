@@ -31,11 +31,13 @@ public:
 
     /// Prints the report to a PDF file: `fileName`, followed by ".pdf" unless it already ends so.
     /// Asks before overwriting an existing file (nothing is done on No), reports success. The report
-    /// keeps the PDF device afterwards. Failures propagate to the caller.
+    /// keeps the PDF device afterwards; its print dialog setting is back as it was, so a later print
+    /// asks for the printer again. Failures propagate to the caller.
     void exportPdf(engine::Report &report, const QString &fileName, QWidget *parent = nullptr);
 
-    /// Shows a spreadsheet in the desktop's program for it, else in LibreOffice Calc; warns when
-    /// neither starts.
+    /// Shows a spreadsheet with the first program that opens it (spreadsheetPrograms: the desktop's
+    /// registered application, then the known office programs), under the hourglass; warns in the
+    /// active language when none did.
     void openSpreadsheet(const QString &fileName);
 
 private:

@@ -4,6 +4,7 @@
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "framework/Application.h"
+#include "framework/Hourglass.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -44,7 +45,11 @@ protected:
         initStyleOption(&option);
         option.rect = rect;
         option.section = logicalIndex;
+        // The style's header drawing leaves an empty clip behind when the painter had none, which
+        // would hide the triangle.
+        painter->save();
         style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
         if (m_grid->currentIndex().row() != logicalIndex)
             return;
         const QPointF centre = QRectF(rect).center();
@@ -57,6 +62,29 @@ protected:
         painter->setBrush(palette().windowText());
         painter->drawPolygon(arrow, 3);
         painter->restore();
+    }
+
+private:
+    QTableView *m_grid;
+};
+
+// Ctrl+End goes to the last row of the result, as a data grid goes to its dataset's last record; the
+// view alone would stop at the last row fetched so far.
+class LastRowKey : public QObject
+{
+public:
+    explicit LastRowKey(QTableView *grid) : QObject(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_grid || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->key() != Qt::Key_End || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+            return false;
+        goToLastRow(m_grid);
+        return true;
     }
 
 private:
@@ -122,6 +150,32 @@ void configureGrid(QTableView *grid)
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     indicator->setFixedWidth(14);
+    grid->installEventFilter(new LastRowKey(grid));
+}
+
+void goToLastRow(QTableView *grid)
+{
+    QAbstractItemModel *model = grid->model();
+    if (!model)
+        return;
+    {
+        Hourglass hourglass;
+        while (model->canFetchMore(QModelIndex())) {
+            const int before = model->rowCount();
+            model->fetchMore(QModelIndex());
+            if (model->rowCount() == before) // a failed fetch ends the rows
+                break;
+        }
+    }
+    const int last = model->rowCount() - 1;
+    if (last < 0)
+        return;
+    const QModelIndex current = grid->currentIndex();
+    const int column = current.isValid() && !grid->isColumnHidden(current.column())
+                           ? current.column()
+                           : firstVisibleColumn(grid);
+    grid->setCurrentIndex(model->index(last, column));
+    grid->scrollTo(grid->currentIndex());
 }
 
 void followCurrentRow(QTableView *grid, db::DatasetModel *model)
@@ -183,7 +237,8 @@ void popupOn(QWidget *widget, QMenu *menu)
 QVariant resultValue(db::Query *query, int resultField)
 {
     if (resultField < 1 || resultField > query->fieldCount())
-        throw std::out_of_range("ResultField " + std::to_string(resultField) + " is not a column of the result");
+        throw std::out_of_range("ResultField " + std::to_string(resultField) +
+                                " is not a column of the result");
     return query->field(resultField - 1).value();
 }
 
@@ -295,6 +350,12 @@ SearchPanel searchPanel(QWidget *dialog, const QStringList &operators, bool with
     return strip;
 }
 
+static QList<QKeySequence> enterKeys()
+{
+    // The first is the one a menu shows: "Enter", the key's name on the keyboard, not "Return".
+    return {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)};
+}
+
 GridMenu gridMenu(QWidget *dialog)
 {
     GridMenu menu;
@@ -305,7 +366,7 @@ GridMenu gridMenu(QWidget *dialog)
     menu.menu->addSeparator();
     menu.ok = menu.menu->addAction(QString());
     menu.ok->setObjectName(QStringLiteral("OK1"));
-    menu.ok->setShortcut(QKeySequence(Qt::Key_Return));
+    menu.ok->setShortcuts(enterKeys());
     menu.cancel = menu.menu->addAction(QString());
     menu.cancel->setObjectName(QStringLiteral("Cancela1"));
     menu.cancel->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -319,7 +380,7 @@ QMenu *searchMenu(QWidget *dialog, const QString &actionName, QAction **action)
     auto *menu = new QMenu(dialog);
     *action = menu->addAction(QString());
     (*action)->setObjectName(actionName);
-    (*action)->setShortcut(QKeySequence(Qt::Key_Return));
+    (*action)->setShortcuts(enterKeys());
     (*action)->setShortcutContext(Qt::WidgetShortcut);
     return menu;
 }

@@ -23,14 +23,19 @@ class QWidget;
 namespace db {
 class DatasetModel;
 class Query;
-}
+} // namespace db
 
 /// Widgets and settings the lookup dialogs share.
 namespace lookup {
 
 /// The read-only grid: row selection, bold titles, column and row lines, resizable columns, clickable
-/// and hot-tracked titles, a narrow indicator column.
+/// and hot-tracked titles, a narrow indicator column with a triangle on the current row, and Ctrl+End
+/// going to the last row (goToLastRow).
 void configureGrid(QTableView *grid);
+
+/// Fetches every row not fetched yet (with the hourglass) and makes the last row current, in the
+/// current column.
+void goToLastRow(QTableView *grid);
 
 /// Keeps the grid's current row and the query's current row the same, through any proxy between the
 /// grid and the dataset model.

@@ -7,12 +7,16 @@
 #include "SqliteValues.h"
 #include "TableFunctionModule.h"
 #include "Tokenizer.h"
+#include "files/PrivateFiles.h"
+#include "files/ProtectedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <cerrno>
 
 #include <sqlite3.h>
 
@@ -282,6 +286,14 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                    "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
+    // A new database file is its owner's alone (SQLite would make it 0644, readable by every account);
+    // SQLite gives its -wal and -shm the same mode.
+    bool madeFile = false;
+    if (!memory && (flags & SQLITE_OPEN_CREATE) && !QFileInfo(mainFile).isSymLink() && !QFileInfo::exists(mainFile)) {
+        madeFile = files::createPrivateFile(mainFile);
+        if (!madeFile && errno == EEXIST && mode == Mode::Create)
+            throw OraError(1501, QStringLiteral("CREATE DATABASE failed: the file exists: %1").arg(mainFile));
+    }
     sqlite3 *db = nullptr;
     // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
     // lock the connection's mutex around every call.
@@ -290,10 +302,17 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
+        if (madeFile)
+            QFile::remove(mainFile);
         throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
                                   .arg(mainFile, why));
     }
     connection->m_db = db;
+    if (!memory) {
+        // No file writer of the program may put a report where this database or its journal is.
+        files::protectDatabase(mainFile);
+        connection->m_protectedFile = mainFile;
+    }
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         // What one statement can allocate is bounded: each value, the statement's text, the
@@ -519,6 +538,9 @@ void Connection::close()
     // close_v2 waits for statements still held by results before it really closes.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    if (!m_protectedFile.isEmpty())
+        files::releaseDatabase(m_protectedFile);
+    m_protectedFile.clear();
 }
 
 NlsSettings Connection::nls() const

@@ -117,6 +117,7 @@ private:
     QSet<QString> m_roleTables;    // session (TEMP) tables of the database, upper case
 
     sqlite3 *m_db = nullptr;
+    QString m_protectedFile; // the database file while it is open
     SessionState m_session;
     int m_catalogGeneration = -1;
     QSet<QString> m_declared;      // flat names of routines declared on this connection

@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -44,6 +45,10 @@ public:
         edit2 = new QLineEdit(ClientArea);
         table = new QTableView(ClientArea);
         memo = new QPlainTextEdit(ClientArea);
+        edit1->setObjectName(QStringLiteral("edit1"));
+        number->setObjectName(QStringLiteral("number"));
+        table->setObjectName(QStringLiteral("table"));
+        memo->setObjectName(QStringLiteral("memo"));
         grid->addWidget(edit1, 0, 0);
         grid->addWidget(number, 0, 1);
         grid->addWidget(edit2, 0, 2);
@@ -54,6 +59,9 @@ public:
         table->setModel(&model);
         connect(edit1, &QLineEdit::editingFinished, this, [this] { log << QStringLiteral("exit edit1"); });
         B_ImprimeOnClick = [this](QObject *Sender) { B_VisualizaClick(Sender); };
+        // The base binds nothing to these two: observers, so that a click on them shows in the log.
+        connect(B_Exportar, &QToolButton::clicked, this, [this] { log << QStringLiteral("export"); });
+        connect(B_Envia, &QToolButton::clicked, this, [this] { log << QStringLiteral("send"); });
     }
 
     void B_VisualizaClick(QObject *Sender) override
@@ -69,6 +77,13 @@ public:
     QTableView *table;
     QPlainTextEdit *memo;
     QStandardItemModel model;
+
+    void B_SairClick(QObject *Sender) override
+    {
+        log << QStringLiteral("exit");
+        TF_Print_Form5::B_SairClick(Sender);
+    }
+
     QStringList log;
     std::function<void()> action;
 };
@@ -180,23 +195,61 @@ private slots:
     void accelerators_data()
     {
         QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("showHidden"); // B_Exportar and B_Envia shown, as a report window may
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("Alt+V previews") << int(Qt::Key_V) << QStringList{"preview"};
-        QTest::newRow("Alt+I prints") << int(Qt::Key_I) << QStringList{"print"};
-        QTest::newRow("Alt+X: export hidden") << int(Qt::Key_X) << QStringList{};
-        QTest::newRow("Alt+E: send hidden") << int(Qt::Key_E) << QStringList{};
+        QTest::newRow("Alt+V previews") << int(Qt::Key_V) << false << QStringList{"preview"};
+        QTest::newRow("Alt+I prints") << int(Qt::Key_I) << false << QStringList{"print"};
+        QTest::newRow("Alt+X: export hidden") << int(Qt::Key_X) << false << QStringList{};
+        QTest::newRow("Alt+E: send hidden") << int(Qt::Key_E) << false << QStringList{};
+        QTest::newRow("Alt+X exports once shown") << int(Qt::Key_X) << true << QStringList{"export"};
+        QTest::newRow("Alt+E sends once shown") << int(Qt::Key_E) << true << QStringList{"send"};
+        QTest::newRow("Alt+S closes through B_SairClick") << int(Qt::Key_S) << false << QStringList{"exit"};
     }
 
     void accelerators()
     {
         QFETCH(int, key);
+        QFETCH(bool, showHidden);
         QFETCH(QStringList, expected);
+        if (showHidden) {
+            m_form->B_Exportar->show();
+            m_form->B_Envia->show();
+        }
         m_form->edit2->setFocus();
         QTest::keyClick(m_form.get(), Qt::Key(key), Qt::AltModifier);
         // an accelerator clicks the button after its pressed look has shown
         QTest::qWait(250);
         QCOMPARE(m_form->log, expected);
+        QCOMPARE(m_form->isVisible(), !expected.contains(QStringLiteral("exit")));
+    }
+
+    void escapeIsNoneOfItsKeys_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("in an edit") << "edit1";
+        QTest::newRow("in the numeric edit") << "number";
+        QTest::newRow("in a grid") << "table";
+        QTest::newRow("in a memo") << "memo";
+    }
+
+    void escapeIsNoneOfItsKeys()
+    {
+        QFETCH(QString, from);
+        // GIVEN a parameter typed and the focus in a control
+        QTest::keyClicks(m_form->edit2, "57");
+        auto *control = m_form->findChild<QWidget *>(from);
+        QVERIFY(control);
+        control->setFocus();
+        QVERIFY(control->hasFocus());
+        QSignalSpy finished(m_form.get(), &QDialog::finished);
+        // WHEN the user presses Esc
+        QTest::keyClick(control, Qt::Key_Escape);
+        QTest::qWait(50);
+        // THEN the window stays, with what was typed, and nothing ran
         QVERIFY(m_form->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(m_form->edit2->text(), QStringLiteral("57"));
+        QVERIFY(m_form->log.isEmpty());
     }
 
     void enterRule_data()
@@ -248,7 +301,7 @@ private slots:
     void textsFollowTheLanguage_data()
     {
         QTest::addColumn<int>("language");
-        QTest::addColumn<QStringList>("texts"); // caption, then each button's caption and hint
+        QTest::addColumn<QStringList>("texts"); // caption, then each button's caption and hint, export last
         QTest::newRow("Portuguese") << 1
                                     << QStringList{"Relatorio",
                                                    "&Visualiza",
@@ -258,7 +311,9 @@ private slots:
                                                    "&Envia",
                                                    "Enviar E-mail",
                                                    "&Sair",
-                                                   "Fechar a janela"};
+                                                   "Fechar a janela",
+                                                   "E&xportar",
+                                                   "Exportar"};
         QTest::newRow("Spanish") << 2 << QStringList{"Reporte",
                                                      "&Ver",
                                                      "Vea el informe en video",
@@ -267,12 +322,14 @@ private slots:
                                                      "&Envia",
                                                      "Enviar correo",
                                                      "&Salir",
-                                                     "Cierre la ventana"};
+                                                     "Cierre la ventana",
+                                                     "E&xportar",
+                                                     "Exportar"};
         QTest::newRow("English")
             << 3
             << QStringList{
                    "Report",      "&View", "View the report on video", "&Print", "Print the report", "&Send",
-                   "Send E-mail", "E&xit", "Close the window"};
+                   "Send E-mail", "E&xit", "Close the window", "&Export", "Export"};
     }
 
     void textsFollowTheLanguage()
@@ -291,9 +348,9 @@ private slots:
             QCOMPARE(buttons[i]->text(), texts[1 + 2 * i]);
             QCOMPARE(buttons[i]->toolTip(), texts[2 + 2 * i]);
         }
-        // the export button has no translation
-        QCOMPARE(form->B_Exportar->text(), QStringLiteral("E&xportar"));
-        QCOMPARE(form->B_Exportar->toolTip(), QStringLiteral("Exportar"));
+        // the export button keeps its Portuguese words but in English, where Exit has its letter X
+        QCOMPARE(form->B_Exportar->text(), texts[9]);
+        QCOMPARE(form->B_Exportar->toolTip(), texts[10]);
         dispatcher.setActiveLanguage(1);
         QTRY_COMPARE(form->windowTitle(), QStringLiteral("Relatorio"));
     }

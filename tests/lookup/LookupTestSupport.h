@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -77,4 +80,27 @@ inline void whenModal(std::function<void(QDialog *)> steps)
 inline void press(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(widget, key, modifiers);
+}
+
+/// 625 rows (IDs 1111 to 5555), more than the grid fetches at first.
+inline QString manyPeople(bool withMark)
+{
+    return QStringLiteral("SELECT %1A.ID * 1000 + B.ID * 100 + C.ID * 10 + D.ID AS ID, A.NOME "
+                          "FROM VELDA.PESSOA A, VELDA.PESSOA B, VELDA.PESSOA C, VELDA.PESSOA D ORDER BY %2")
+        .arg(withMark ? QStringLiteral("0 AS SEL, ") : QString(),
+             withMark ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+/// The dark pixels of a row's section in the grid's indicator column (the current row's triangle).
+inline int indicatorInk(QTableView *grid, int row)
+{
+    QHeaderView *indicator = grid->verticalHeader();
+    const QImage image = indicator->viewport()->grab().toImage();
+    const int top = indicator->sectionViewportPosition(row);
+    const int bottom = top + indicator->sectionSize(row);
+    int ink = 0;
+    for (int y = std::max(top + 2, 0); y < std::min(bottom - 2, image.height()); ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
+            ink += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    return ink;
 }

@@ -213,15 +213,20 @@ void TestPesquisaGlobal5::orderFieldReplacedByTitleClick()
 
 void TestPesquisaGlobal5::singleStyle_data()
 {
+    QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QVariant>("result");
-    QTest::newRow("Enter accepts the current row") << "enter" << QVariant(2.0);
-    QTest::newRow("double click accepts") << "double click" << QVariant(2.0);
-    QTest::newRow("Esc cancels") << "escape" << QVariant();
+    QTest::newRow("Enter accepts the current row") << People << "enter" << QVariant(2.0);
+    QTest::newRow("double click accepts") << People << "double click" << QVariant(2.0);
+    QTest::newRow("Esc cancels") << People << "escape" << QVariant();
+    QTest::newRow("Ctrl+End goes to the last row, not the last fetched")
+        << manyPeople(false) << "ctrl end" << QVariant(5555.0);
+    QTest::newRow("the current row shows the indicator's triangle") << People << "indicator" << QVariant(2.0);
 }
 
 void TestPesquisaGlobal5::singleStyle()
 {
+    QFETCH(QString, sql);
     QFETCH(QString, action);
     QFETCH(QVariant, result);
     bool panelHidden = false;
@@ -247,10 +252,22 @@ void TestPesquisaGlobal5::singleStyle()
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         } else if (action == "escape") {
             press(m_dialog->DBGrid1, Qt::Key_Escape);
+        } else if (action == "ctrl end") {
+            QVERIFY(m_dialog->gridModel()->canFetchMore()); // more rows than the grid fetched at first
+            press(m_dialog->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(!m_dialog->gridModel()->canFetchMore());
+            QCOMPARE(m_dialog->DBGrid1->currentIndex().row(), m_dialog->gridModel()->rowCount() - 1);
+            press(m_dialog->DBGrid1, Qt::Key_Return);
+        } else if (action == "indicator") {
+            QTest::qWait(20);
+            QVERIFY(indicatorInk(m_dialog->DBGrid1, 1) > 4);
+            QCOMPARE(indicatorInk(m_dialog->DBGrid1, 0), 0);
+            QCOMPARE(indicatorInk(m_dialog->DBGrid1, 2), 0);
+            press(m_dialog->DBGrid1, Qt::Key_Return);
         }
         closedByAction = !dialog->isVisible();
     });
-    QCOMPARE(m_dialog->Open(People, 1, 2, 3, pgSingle, QString()), result);
+    QCOMPARE(m_dialog->Open(sql, 1, 2, 3, pgSingle, QString()), result);
     QVERIFY(panelHidden);
     QVERIFY(searchHidden);
     QCOMPARE(focus, m_dialog->DBGrid1);
@@ -315,12 +332,13 @@ void TestPesquisaGlobal5::textsFollowTheLanguage_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("enter"); // the key the menus show for OK and for the search
     QTest::newRow("Spanish") << int(LanguageDispatcher::Spanish) << "&Cancelar"
-                             << "&Mayúsculas";
+                             << "&Mayúsculas" << "Intro";
     QTest::newRow("English") << int(LanguageDispatcher::English) << "&Cancel"
-                             << "&Upper case";
+                             << "&Upper case" << "Enter";
     QTest::newRow("Portuguese") << int(LanguageDispatcher::Portuguese) << "&Cancela"
-                                << "&Maiúsculas";
+                                << "&Maiúsculas" << "Enter";
 }
 
 void TestPesquisaGlobal5::textsFollowTheLanguage()
@@ -333,6 +351,9 @@ void TestPesquisaGlobal5::textsFollowTheLanguage()
     dispatcher.setActiveLanguage(language);
     QTRY_COMPARE(m_dialog->B_Cancela->text(), cancel); // the change arrives as a posted event
     QCOMPARE(m_dialog->RadioMaiuscula->text(), upper);
+    QFETCH(QString, enter);
+    QCOMPARE(m_dialog->OK1->shortcut().toString(QKeySequence::NativeText), enter);
+    QCOMPARE(m_dialog->Localizar1->shortcut().toString(QKeySequence::NativeText), enter);
     dispatcher.setActiveLanguage(LanguageDispatcher::Portuguese);
 }
 

@@ -5,6 +5,7 @@
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
 
+#include <QDebug>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -29,6 +30,7 @@ const QString testUser = QStringLiteral("scott");
 const QString testPassword = QStringLiteral("tiger");
 const QString rolePassword = QStringLiteral("SEGREDO29");
 int g_counted = 0;
+QList<QVariantList> g_keyRows;
 
 int countRows(sqlite3 *db, const char *sql)
 {
@@ -87,6 +89,14 @@ void registerTestRoutines()
                 rows.append({double(i), i * 10.0});
             return rows;
         }});
+    // Rows set by each test; the argument only tells one call from another.
+    catalog.add(TableFunction{
+        QStringLiteral("TESTE.PKG_TESTE.PPL_CHAVES"),
+        1,
+        {{QStringLiteral("ID"), ColumnType::Number}, {QStringLiteral("NOME"), ColumnType::Text}},
+        [](CallContext &, const QVariantList &) { return g_keyRows; },
+        true,
+        nullptr});
     catalog.addSessionTable(QStringLiteral("TESTE.T_SESSAO"),
                             QStringLiteral("(NAME VARCHAR2(100), C_VALUE VARCHAR2(100))"));
 }
@@ -111,6 +121,8 @@ private slots:
     void failedBlockUndoesItsWork();
     void setRole();
     void pipelinedFunctionWithOuterJoin();
+    void pipelinedJoinByKeyAsScanned_data();
+    void pipelinedJoinByKeyAsScanned();
     void sysdateIsOnePerStatement();
     void errors_data();
     void errors();
@@ -490,6 +502,87 @@ void tst_Driver::pipelinedFunctionWithOuterJoin()
         rows.append({q.value(0), q.value(1)});
     const QList<QVariantList> expected{{1.0, 10.0}, {2.0, 20.0}, {3.0, QVariant()}};
     QCOMPARE(rows, expected);
+}
+
+void tst_Driver::pipelinedJoinByKeyAsScanned_data()
+{
+    QTest::addColumn<QList<QVariantList>>("functionRows");
+    QTest::addColumn<QString>("join");
+    QTest::addColumn<QList<QVariantList>>("expected"); // empty: only the same as scanned
+    const QString outer = QStringLiteral("I.ID = P.ID(+)");
+    const QList<QVariantList> repeated{{1.0, "a"}, {2.0, "b"}, {QVariant(), "c"},
+                                       {1.0, "d"}, {3.5, "e"}, {2.0, "f"}};
+    QTest::newRow("repeated keys keep the function's order")
+        << repeated << outer
+        << QList<QVariantList>{{1.0, 1.0, "a"},
+                               {1.0, 1.0, "d"},
+                               {2.0, 2.0, "b"},
+                               {2.0, 2.0, "f"},
+                               {3.0, QVariant(), QVariant()}};
+    QTest::newRow("inner join") << repeated << QStringLiteral("P.ID = I.ID")
+                                << QList<QVariantList>{
+                                       {1.0, 1.0, "a"}, {1.0, 1.0, "d"}, {2.0, 2.0, "b"}, {2.0, 2.0, "f"}};
+    QTest::newRow("integer keys") << QList<QVariantList>{{qlonglong(3), "a"}, {1, "b"}, {true, "c"}} << outer
+                                  << QList<QVariantList>{{1.0, 1.0, "b"},
+                                                         {1.0, 1.0, "c"},
+                                                         {2.0, QVariant(), QVariant()},
+                                                         {3.0, 3.0, "a"}};
+    QTest::newRow("a text key") << QList<QVariantList>{{1.0, "a"}, {QStringLiteral("2"), "b"}, {3.0, "c"}}
+                                << outer << QList<QVariantList>{};
+    QTest::newRow("a date key") << QList<QVariantList>{{QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "a"},
+                                                       {3.0, "c"}}
+                                << outer << QList<QVariantList>{};
+    QTest::newRow("no rows") << QList<QVariantList>{} << outer
+                             << QList<QVariantList>{{1.0, QVariant(), QVariant()},
+                                                    {2.0, QVariant(), QVariant()},
+                                                    {3.0, QVariant(), QVariant()}};
+}
+
+// A join on a column of a function's rows reads the rows of each key from an index: the same rows in the
+// same order as a scan of every row (a piped function's rows are always scanned).
+void tst_Driver::pipelinedJoinByKeyAsScanned()
+{
+    QFETCH(QList<QVariantList>, functionRows);
+    QFETCH(QString, join);
+    QFETCH(QList<QVariantList>, expected);
+    g_keyRows = functionRows;
+    static int call = 0; // a new argument each time, so no row reused from another case
+    ++call;
+    const auto rowsOf = [&]() -> QList<QVariantList> {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+        if (!q.exec(QStringLiteral("SELECT I.ID, P.ID, P.NOME FROM VELDA_VEN.T_ITEM I, "
+                                   "TABLE(TESTE.PKG_TESTE.PPL_CHAVES(%1)) P WHERE %2")
+                        .arg(call)
+                        .arg(join)))
+            qWarning() << q.lastError().text();
+        QList<QVariantList> rows;
+        while (q.next())
+            rows.append({q.value(0), q.value(1), q.value(2)});
+        return rows;
+    };
+    const QList<QVariantList> keyed = rowsOf();
+    const QList<QVariantList> keyedAgain = rowsOf(); // from the rows kept for the call
+
+    RoutineCatalog &catalog = RoutineCatalog::instance();
+    TableFunction piped = *catalog.tableFunction(QStringLiteral("TESTE.PKG_TESTE.PPL_CHAVES"));
+    const TableFunction kept = piped;
+    const auto restore = qScopeGuard([kept] { RoutineCatalog::instance().add(kept); });
+    piped.reusable = false;
+    piped.stream = [](CallContext &, const QVariantList &) {
+        return [next = qsizetype(0)](QVariantList &row) mutable {
+            if (next >= g_keyRows.size())
+                return false;
+            row = g_keyRows.at(next++);
+            return true;
+        };
+    };
+    catalog.add(piped);
+    const QList<QVariantList> scanned = rowsOf();
+
+    QCOMPARE(keyed, scanned);
+    QCOMPARE(keyedAgain, scanned);
+    if (!expected.isEmpty())
+        QCOMPARE(keyed, expected);
 }
 
 void tst_Driver::sysdateIsOnePerStatement()
