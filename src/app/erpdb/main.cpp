@@ -265,7 +265,8 @@ private:
     {
         const bool any = m_hasContent;
         if (any) {
-            m_ready = m_current.trimmed();
+            // (an over-long one is handed on as read: trimmed, it could come back under the limit)
+            m_ready = m_overLong ? m_current : m_current.trimmed();
             if (chopSemicolon)
                 m_ready.chop(1);
             if (m_ready.trimmed().isEmpty())
