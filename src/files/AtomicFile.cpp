@@ -229,7 +229,7 @@ struct AtomicFile::Private
     }
 };
 
-AtomicFile::AtomicFile(const QString &fileName) : d(std::make_unique<Private>())
+AtomicFile::AtomicFile(const QString &fileName, Temporary temporary) : d(std::make_unique<Private>())
 {
     d->target = resolved(fileName);
     struct stat existing;
@@ -243,14 +243,20 @@ AtomicFile::AtomicFile(const QString &fileName) : d(std::make_unique<Private>())
     // A replaced file keeps its permissions; a new one gets the usual ones.
     const bool replacing = S_ISREG(existing.st_mode);
     const mode_t mode = replacing ? (existing.st_mode & 0777) : 0666;
-    d->fd = ::openat(d->folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (d->fd >= 0) {
-        d->unnamed = true;
-    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        d->createNamed(mode); // a file system without unnamed files
-    } else {
-        fail(d->target, reasonOf(errno));
+    if (temporary == Temporary::Unnamed) {
+        d->fd = ::openat(d->folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (d->fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            fail(d->target, reasonOf(errno));
+        // It is named at commit through /proc; without /proc it cannot be.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(d->fd);
+        if (d->fd >= 0 && ::access(self.constData(), F_OK) != 0) {
+            ::close(d->fd);
+            d->fd = -1;
+        }
     }
+    d->unnamed = d->fd >= 0;
+    if (!d->unnamed)
+        d->createNamed(mode);
     struct stat made;
     if (::fstat(d->fd, &made) != 0)
         fail(d->target, reasonOf(errno));
