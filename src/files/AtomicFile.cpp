@@ -86,7 +86,8 @@ void checkResolved(const QString &path, struct stat &st)
         st = {};
     }
     if (isProtected(path))
-        fail(path, text(QT_TRANSLATE_NOOP("files::AtomicFile", "é o banco de dados aberto ou um arquivo dele")));
+        fail(path,
+             text(QT_TRANSLATE_NOOP("files::AtomicFile", "é o banco de dados aberto ou um arquivo dele")));
     if (::access(encoded(QFileInfo(path).absolutePath()).constData(), W_OK | X_OK) != 0)
         fail(path, reasonOf(errno));
 }
@@ -169,8 +170,8 @@ struct AtomicFile::Private
     QByteArray baseName; // the target's name in its folder
     int folder = -1;     // the target's folder, so a renamed path cannot redirect the files
     int fd = -1;
-    bool unnamed = false;      // an O_TMPFILE file: no name until commit
-    QByteArray temporaryName;  // its name in the folder, once it has one
+    bool unnamed = false;     // an O_TMPFILE file: no name until commit
+    QByteArray temporaryName; // its name in the folder, once it has one
     dev_t device = 0;
     ino_t inode = 0;
     std::unique_ptr<DescriptorDevice> writer;

@@ -89,7 +89,8 @@ void tst_AtomicFile::fullDiskKeepsTheOldFile()
     }
     if (disk.useSizeLimit)
         targettest::SmallDisk::liftFileSizeLimit();
-    QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path() + QStringLiteral(": ")),
+    QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path() +
+                              QStringLiteral(": ")),
              qPrintable(error));
     disk.verify();
 }
@@ -166,9 +167,9 @@ void tst_AtomicFile::protectedDatabaseIsRefusedByAnyName()
     QVERIFY(QFile::link(dir.path(), dir.filePath(QStringLiteral("same folder"))));
     files::protectDatabase(database);
     // Side files that are not there now are known by their folder and name.
-    for (const QString &name : {QStringLiteral("erp.db"), QStringLiteral("erp.db-wal"), QStringLiteral("erp.db-journal"),
-                                QStringLiteral("alias.pdf"), QStringLiteral("hard.pdf"),
-                                QStringLiteral("same folder/erp.db-shm")})
+    for (const QString &name :
+         {QStringLiteral("erp.db"), QStringLiteral("erp.db-wal"), QStringLiteral("erp.db-journal"),
+          QStringLiteral("alias.pdf"), QStringLiteral("hard.pdf"), QStringLiteral("same folder/erp.db-shm")})
         QVERIFY2(files::isProtected(dir.filePath(name)), qPrintable(name));
     QVERIFY(!files::isProtected(dir.filePath(QStringLiteral("erp.db.pdf"))));
     files::releaseDatabase(database);

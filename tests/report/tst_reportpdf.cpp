@@ -154,10 +154,11 @@ void tst_ReportPdf::batchFailuresLeaveNoFile_data()
     QTest::addColumn<double>("adjustment");
     QTest::newRow("unknown receipt") << 987654 << QByteArray() << QByteArray()
                                      << "Recepção inválida ou não cadastrada no Sistema!" << 0.0;
-    QTest::newRow("end before start") << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
-                                      << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
-                                         "verifique."
-                                      << 0.0;
+    QTest::newRow("end before start")
+        << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
+        << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
+           "verifique."
+        << 0.0;
     QTest::newRow("not a date") << 1 << QByteArray("31/02/2026") << QByteArray("01/03/2026")
                                 << "Data inicial inválida: \"31/02/2026\" (use DD/MM/AAAA)." << 0.0;
     QTest::newRow("an adjustment that is not a number")
@@ -179,7 +180,8 @@ void tst_ReportPdf::batchFailuresLeaveNoFile()
     const QString file = dir.filePath("out.pdf");
     char text[512] = {};
     QCOMPARE(Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 0, 1, receipt,
-                                                   from.constData(), to.constData(), adjustment, text, sizeof text),
+                                                   from.constData(), to.constData(), adjustment, text,
+                                                   sizeof text),
              1);
     QCOMPARE(QString::fromUtf8(text), message);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
