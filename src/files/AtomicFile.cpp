@@ -86,7 +86,8 @@ void checkResolved(const QString &path, struct stat &st)
         st = {};
     }
     if (isProtected(path))
-        fail(path, text(QT_TRANSLATE_NOOP("files::AtomicFile", "é o banco de dados aberto ou um arquivo dele")));
+        fail(path,
+             text(QT_TRANSLATE_NOOP("files::AtomicFile", "é o banco de dados aberto ou um arquivo dele")));
     if (::access(encoded(QFileInfo(path).absolutePath()).constData(), W_OK | X_OK) != 0)
         fail(path, reasonOf(errno));
 }
@@ -169,8 +170,8 @@ struct AtomicFile::Private
     QByteArray baseName; // the target's name in its folder
     int folder = -1;     // the target's folder, so a renamed path cannot redirect the files
     int fd = -1;
-    bool unnamed = false;      // an O_TMPFILE file: no name until commit
-    QByteArray temporaryName;  // its name in the folder, once it has one
+    bool unnamed = false;     // an O_TMPFILE file: no name until commit
+    QByteArray temporaryName; // its name in the folder, once it has one
     dev_t device = 0;
     ino_t inode = 0;
     std::unique_ptr<DescriptorDevice> writer;
@@ -229,7 +230,7 @@ struct AtomicFile::Private
     }
 };
 
-AtomicFile::AtomicFile(const QString &fileName) : d(std::make_unique<Private>())
+AtomicFile::AtomicFile(const QString &fileName, Temporary temporary) : d(std::make_unique<Private>())
 {
     d->target = resolved(fileName);
     struct stat existing;
@@ -243,14 +244,20 @@ AtomicFile::AtomicFile(const QString &fileName) : d(std::make_unique<Private>())
     // A replaced file keeps its permissions; a new one gets the usual ones.
     const bool replacing = S_ISREG(existing.st_mode);
     const mode_t mode = replacing ? (existing.st_mode & 0777) : 0666;
-    d->fd = ::openat(d->folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (d->fd >= 0) {
-        d->unnamed = true;
-    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        d->createNamed(mode); // a file system without unnamed files
-    } else {
-        fail(d->target, reasonOf(errno));
+    if (temporary == Temporary::Unnamed) {
+        d->fd = ::openat(d->folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (d->fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            fail(d->target, reasonOf(errno));
+        // It is named at commit through /proc; without /proc it cannot be.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(d->fd);
+        if (d->fd >= 0 && ::access(self.constData(), F_OK) != 0) {
+            ::close(d->fd);
+            d->fd = -1;
+        }
     }
+    d->unnamed = d->fd >= 0;
+    if (!d->unnamed)
+        d->createNamed(mode);
     struct stat made;
     if (::fstat(d->fd, &made) != 0)
         fail(d->target, reasonOf(errno));

@@ -35,8 +35,13 @@ void checkTarget(const QString &fileName);
 class AtomicFile
 {
 public:
+    /// Unnamed: no name in the folder until commit(), so a killed process leaves nothing behind
+    /// (where the file system cannot, a named one is made instead). Named: a hidden unique name from
+    /// the start, which a killed process leaves behind.
+    enum class Temporary { Unnamed, Named };
+
     /// Checks the target (checkTarget) and creates the temporary file. Throws WriteError.
-    explicit AtomicFile(const QString &fileName);
+    explicit AtomicFile(const QString &fileName, Temporary temporary = Temporary::Unnamed);
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;

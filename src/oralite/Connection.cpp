@@ -289,7 +289,8 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     // A new database file is its owner's alone (SQLite would make it 0644, readable by every account);
     // SQLite gives its -wal and -shm the same mode.
     bool madeFile = false;
-    if (!memory && (flags & SQLITE_OPEN_CREATE) && !QFileInfo(mainFile).isSymLink() && !QFileInfo::exists(mainFile)) {
+    if (!memory && (flags & SQLITE_OPEN_CREATE) && !QFileInfo(mainFile).isSymLink() &&
+        !QFileInfo::exists(mainFile)) {
         madeFile = files::createPrivateFile(mainFile);
         if (!madeFile && errno == EEXIST && mode == Mode::Create)
             throw OraError(1501, QStringLiteral("CREATE DATABASE failed: the file exists: %1").arg(mainFile));

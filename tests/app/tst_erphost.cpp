@@ -184,8 +184,9 @@ void tst_ErpHost::theDatabaseIsPrivate()
     QTemporaryDir scratch;
     const QString data = scratch.filePath(QStringLiteral("data"));
     QVERIFY(QDir().mkpath(data));
-    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther));
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
     const Run result = run({}, environment, [] { ::umask(022); });
@@ -275,8 +276,8 @@ void tst_ErpHost::badAdjustment()
     const QString pdf = scratch.filePath(QStringLiteral("report.pdf"));
     const Run result = run(batch(pdf) + QStringList{QStringLiteral("--adjust"), adjust});
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.err.contains(
-                 QStringLiteral("--adjust must be a number of kilograms from -999999999.99 to 999999999.99.")),
+    QVERIFY2(result.err.contains(QStringLiteral(
+                 "--adjust must be a number of kilograms from -999999999.99 to 999999999.99.")),
              qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(pdf));
 }
@@ -309,7 +310,8 @@ void tst_ErpHost::batchOutputTargets()
 
     QVERIFY2(result.exitCode == (refused ? 1 : 0), qPrintable(result.err));
     if (refused)
-        QVERIFY2(result.err.contains(QStringLiteral("Não foi possível gravar o arquivo ")), qPrintable(result.err));
+        QVERIFY2(result.err.contains(QStringLiteral("Não foi possível gravar o arquivo ")),
+                 qPrintable(result.err));
     else
         QVERIFY2(result.out.contains(QStringLiteral("erp-host: wrote ")), qPrintable(result.out));
     scene.verify(!refused, m_db);

@@ -2,6 +2,7 @@
 // there is no printer here) and the PDF file device chosen through the report's settings.
 
 #include "EngineTestUtil.h"
+#include "OutputTargets.h"
 
 #include "engine/PagePainter.h"
 
@@ -209,6 +210,59 @@ private slots:
         ReportDocument document(report);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  writePdf(document, QStringLiteral("/nonexistent-folder/x/report.pdf")));
+    }
+
+    void printToFileTargets_data()
+    {
+        QTest::addColumn<targettest::Target>("target");
+        QTest::addColumn<bool>("refused");
+        for (const targettest::TargetRow &row : targettest::targetRows()) {
+            if (row.target != targettest::Target::Database && row.target != targettest::Target::DatabaseWal)
+                QTest::newRow(row.name) << row.target << row.refused;
+        }
+    }
+
+    // Printing to a file writes it whole or not at all, like the PDF device.
+    void printToFileTargets()
+    {
+        QFETCH(targettest::Target, target);
+        QFETCH(bool, refused);
+        const targettest::TargetScene scene(target, QString());
+        if (!scene.skip.isEmpty())
+            QSKIP(qPrintable(scene.skip));
+        Report report(fixture(QStringLiteral("grouped.json")));
+        MemoryPipeline data(fields(), rows(40));
+        report.setPipeline(QStringLiteral("rows"), &data);
+        ReportDocument document(report);
+        bool threw = false;
+        try {
+            QVERIFY(printDocument(document, nullptr, false, scene.path()));
+        } catch (const std::runtime_error &) {
+            threw = true;
+        }
+        QCOMPARE(threw, refused);
+        scene.verify(!refused, QString());
+    }
+
+    void printToFileOnAFullDisk()
+    {
+        targettest::SmallDisk disk(QStringLiteral("printed.pdf"));
+        Report report(fixture(QStringLiteral("grouped.json")));
+        MemoryPipeline data(fields(), rows(400));
+        report.setPipeline(QStringLiteral("rows"), &data);
+        ReportDocument document(report);
+        if (disk.useSizeLimit)
+            targettest::SmallDisk::limitFileSize(8 * 1024);
+        QString error;
+        try {
+            printDocument(document, nullptr, false, disk.path());
+        } catch (const std::runtime_error &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (disk.useSizeLimit)
+            targettest::SmallDisk::liftFileSizeLimit();
+        QVERIFY2(error.contains(disk.path()), qPrintable(error));
+        disk.verify();
     }
 };
 

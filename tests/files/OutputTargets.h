@@ -44,17 +44,17 @@ inline bool writeFile(const QString &name, const QByteArray &bytes)
 inline QStringList listing(const QString &folder)
 {
     QStringList out;
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
         const QString path = folder + QLatin1Char('/') + name;
         struct stat st;
         QString kind = QStringLiteral("other");
         if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
             if (S_ISREG(st.st_mode))
-                kind = contents(path).startsWith("%PDF")        ? QStringLiteral("pdf")
+                kind = contents(path).startsWith("%PDF")         ? QStringLiteral("pdf")
                        : contents(path).startsWith("PK\x03\x04") ? QStringLiteral("xlsx")
-                                                                   : QStringLiteral("file");
+                                                                 : QStringLiteral("file");
             else if (S_ISDIR(st.st_mode))
                 kind = QStringLiteral("dir");
             else if (S_ISFIFO(st.st_mode))
@@ -70,7 +70,16 @@ inline QStringList listing(const QString &folder)
 }
 
 /// Where an output may be asked to go. The database rows name the test's open database.
-enum class Target { Database, DatabaseWal, Fifo, Device, LinkAtPartialName, ReadOnlyFolder, Directory, RegularFile };
+enum class Target {
+    Database,
+    DatabaseWal,
+    Fifo,
+    Device,
+    LinkAtPartialName,
+    ReadOnlyFolder,
+    Directory,
+    RegularFile
+};
 
 struct TargetRow
 {
@@ -105,7 +114,8 @@ class TargetScene
 {
 public:
     /// Builds the scene; `skip` says why it cannot be built here (then nothing else is valid).
-    TargetScene(Target target, const QString &databasePath, const QString &fileName = QStringLiteral("report.pdf"))
+    TargetScene(Target target, const QString &databasePath,
+                const QString &fileName = QStringLiteral("report.pdf"))
         : m_target(target)
     {
         m_folder = m_dir.path();
@@ -161,7 +171,8 @@ public:
 
     /// Checks what is left on disk: nothing destroyed, no partial file, and the new report where
     /// the writer was allowed to write.
-    void verify(bool written, const QString &databasePath, const QString &writtenKind = QStringLiteral("pdf")) const
+    void verify(bool written, const QString &databasePath,
+                const QString &writtenKind = QStringLiteral("pdf")) const
     {
         QStringList expected = m_before;
         if (written) {

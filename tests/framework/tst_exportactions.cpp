@@ -497,8 +497,8 @@ void tst_ExportActions::outputTargets_data()
     QTest::addColumn<targettest::Target>("target");
     QTest::addColumn<bool>("refused");
     const QList<QPair<Writer, const char *>> writers{{Writer::ProgramWorkbook, "program workbook"},
-                                                      {Writer::WriterWorkbook, "writer workbook"},
-                                                      {Writer::Pdf, "PDF"}};
+                                                     {Writer::WriterWorkbook, "writer workbook"},
+                                                     {Writer::Pdf, "PDF"}};
     for (const auto &[writer, writerName] : writers) {
         for (const targettest::TargetRow &row : targettest::targetRows()) {
             // The PDF export adds ".pdf" to a name that lacks it: it never names the database.
@@ -568,7 +568,8 @@ void tst_ExportActions::fullDisk()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(m_messages.texts().last(), writerError);
     } else {
-        QVERIFY2(error.contains(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path()), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path()),
+                 qPrintable(error));
         QVERIFY(!m_messages.texts().contains(exported));
     }
     disk.verify();

@@ -192,7 +192,8 @@ void tst_ReportPdf::batchFailuresLeaveNoFile()
     const QString file = dir.filePath("out.pdf");
     char text[512] = {};
     QCOMPARE(Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 0, 1, receipt,
-                                                   from.constData(), to.constData(), adjustment, text, sizeof text),
+                                                   from.constData(), to.constData(), adjustment, text,
+                                                   sizeof text),
              1);
     QCOMPARE(QString::fromUtf8(text), message);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
