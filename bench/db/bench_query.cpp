@@ -2,7 +2,8 @@
 // its first 100 rows; and a full forward scan of the 1,000,000 rows reading a text, a number and a
 // date column, through db::Query, a forward-only QSqlQuery and the engine's query pipeline. Each
 // figure with TZ unset and with TZ=America/Sao_Paulo (a zone whose rules the C library must look up).
-// Usage: bench_query [repetitions] [scan repetitions, 0 for none]
+// Usage: bench_query [repetitions] [scan repetitions, 0 for none] [rows]
+// Exits non-zero when a way reads other rows than the table holds.
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -29,8 +30,9 @@
 
 namespace {
 
-constexpr int totalRows = 1000000;
+int totalRows = 1000000;
 constexpr int readRows = 100;
+int scannedRows = 0; // by the last scan through db::Query
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -159,7 +161,8 @@ void scanQuery(db::Query &query, bool keepRows)
     db::Field &name = query.field(1);
     db::Field &amount = query.field(2);
     db::Field &when = query.field(3);
-    for (; !query.eof(); query.next())
+    scannedRows = 0;
+    for (; !query.eof(); query.next(), ++scannedRows)
         touch(name.value(), amount.value(), when.value());
     query.close();
 }
@@ -211,6 +214,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 51;
     const int scanRepetitions = argc > 2 ? std::max(0, atoi(argv[2])) : 5; // 0: no scans
+    totalRows = argc > 3 ? std::max(1, atoi(argv[3])) : totalRows;
     oralite::registerDriver();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
@@ -231,13 +235,13 @@ int main(int argc, char **argv)
         sqlite3 *hostDb = oralite::sqliteHandle(handle);
         QElapsedTimer fill;
         fill.start();
-        check(
-            sqlite3_exec(hostDb,
-                         "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000) "
-                         "INSERT INTO \"VELDA.BIG\" SELECT n, 'item ' || n, n * 0.25, "
-                         "datetime('2026-01-01', '+' || (n % 365) || ' days') FROM c",
-                         nullptr, nullptr, nullptr),
-            hostDb, "fill");
+        const QByteArray fillSql =
+            QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                           "INSERT INTO \"VELDA.BIG\" SELECT n, 'item ' || n, n * 0.25, "
+                           "datetime('2026-01-01', '+' || (n % 365) || ' days') FROM c")
+                .arg(totalRows)
+                .toUtf8();
+        check(sqlite3_exec(hostDb, fillSql.constData(), nullptr, nullptr, nullptr), hostDb, "fill");
         std::printf("generated %d rows in %.1f s\n", totalRows, fill.elapsed() / 1000.0);
 
         db::Database database(QStringLiteral("Data_Base"));
@@ -266,17 +270,18 @@ int main(int argc, char **argv)
         db::Query cte;
         cte.setSql(
             QStringList{QStringLiteral("WITH c (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 FROM c "
-                                       "WHERE n < 1000000)"),
+                                       "WHERE n < %1)")
+                            .arg(totalRows),
                         QStringLiteral("SELECT n FROM c")});
+        const QByteArray rawCteSql =
+            QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                           "WHERE n < %1) SELECT n FROM c")
+                .arg(totalRows)
+                .toUtf8();
         const QString cteSql = cte.text();
         const std::vector<double> cteTimes = medianMicros(
             repetitions, {[&] { readQuery(cte); }, [&] { readQt(database.sqlDatabase(), cteSql); },
-                          [&] {
-                              readRaw(raw,
-                                      "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-                                      "WHERE n < 1000000) SELECT n FROM c",
-                                      1);
-                          }});
+                          [&] { readRaw(raw, rawCteSql.constData(), 1); }});
 
         std::printf("open a %d-row query and read its first %d rows (median of %d runs)\n", totalRows,
                     readRows, repetitions);
@@ -293,6 +298,10 @@ int main(int argc, char **argv)
             scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan, false); },
                               [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); },
                               [&] { scanQuery(scan, true); }, [&] { scanRawValues(raw); }});
+        if (scannedRows != totalRows) {
+            std::fprintf(stderr, "db::Query scanned %d rows of %d\n", scannedRows, totalRows);
+            return 1;
+        }
         const double rawScan = scanTimes[0];
         std::printf("full forward scan of %d rows reading a text, a number and a date (median of %d runs)\n",
                     totalRows, scanRepetitions);

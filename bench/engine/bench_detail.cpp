@@ -213,12 +213,14 @@ int main(int argc, char **argv)
     std::printf("%d products x %d boxes\n%-8s %6s %9s %9s %9s %9s %9s\n", products, boxes, "variant", "pages",
                 "calls", "seconds", "cpu s", "pages/s", "peak MB");
     double floorSeconds = 0, floorCpu = 0;
+    bool failed = false;
     for (const char *variant : {"floor", "engine"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {QLatin1String(variant), QString::number(products), QString::number(boxes), dir.path()});
         child.waitForFinished(-1);
+        const bool ran = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         int pages = 0, calls = 0;
         double ms = 0, cpu = 0, kb = 0;
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -236,6 +238,11 @@ int main(int argc, char **argv)
             if (parts[0] == "peak_kb")
                 kb = parts[1].toDouble();
         }
+        if (!ran || pages <= 0) {
+            std::printf("%-8s failed\n", variant);
+            failed = true;
+            continue;
+        }
         const double seconds = ms / 1000;
         if (QLatin1String(variant) == QLatin1String("floor")) {
             floorSeconds = seconds;
@@ -248,5 +255,5 @@ int main(int argc, char **argv)
         std::printf("\n");
         std::fflush(stdout);
     }
-    return 0;
+    return failed ? 1 : 0;
 }

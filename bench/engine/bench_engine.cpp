@@ -260,6 +260,7 @@ int main(int argc, char **argv)
                 "peak MB");
     const QList<qint64> sizes =
         args.size() == 2 ? QList<qint64>{args[1].toLongLong()} : QList<qint64>{25000, 50000, 100000};
+    bool failed = false;
     for (qint64 rows : sizes) {
         double floorSeconds = 0, floorCpu = 0;
         for (const char *variant : {"floor", "engine", "printer"}) {
@@ -269,6 +270,7 @@ int main(int argc, char **argv)
                         {QLatin1String(variant), QString::number(rows),
                          dir.filePath(QStringLiteral("%1-%2.pdf").arg(QLatin1String(variant)).arg(rows))});
             child.waitForFinished(-1);
+            const bool ran = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
             int pages = 0;
             double ms = 0, cpu = 0, kb = 0;
             for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -284,6 +286,11 @@ int main(int argc, char **argv)
                 if (parts[0] == "peak_kb")
                     kb = parts[1].toDouble();
             }
+            if (!ran || pages <= 0) {
+                std::printf("%-8s failed\n", variant);
+                failed = true;
+                continue;
+            }
             const double seconds = ms / 1000;
             if (QLatin1String(variant) == QLatin1String("floor")) {
                 floorSeconds = seconds;
@@ -297,5 +304,5 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }

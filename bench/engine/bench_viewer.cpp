@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace engine;
@@ -146,8 +147,9 @@ const char *const kListing = R"({
 constexpr int kRowsPerReceipt = 25;
 
 // The preview's way: a viewer on the document, generation, then the first paint. Then paging, the
-// thumbnail pane and a search that runs through every page to the last.
-void measure(QTextStream &out, const char *label, Document &document)
+// thumbnail pane and a search that runs through every page to the last. False when nothing was shown or
+// found.
+bool measure(QTextStream &out, const char *label, Document &document)
 {
     out << "== " << label << "\n";
     QElapsedTimer total;
@@ -191,6 +193,7 @@ void measure(QTextStream &out, const char *label, Document &document)
     out << "search through every page to the last: " << ms(phase) << " ms (found: " << found << ", page "
         << viewer.highlightPage() << ")\n";
     out.flush();
+    return viewer.pageCount() > 0 && found;
 }
 
 } // namespace
@@ -219,9 +222,14 @@ int main(int argc, char **argv)
                             });
     report.setPipeline(QStringLiteral("rows"), &pipeline);
     ReportDocument listing(report);
-    measure(out, "grouped listing through the engine", listing);
+    bool ok = measure(out, "grouped listing through the engine", listing);
 
-    LongDocument inMemory(2000);
-    measure(out, "2,000 pages built in memory (the viewer's own share)", inMemory);
-    return 0;
+    // As many pages as the listing has, about.
+    const int pages = int(std::clamp<qint64>(rows / 25, 1, 2000));
+    LongDocument inMemory(pages);
+    ok = measure(out,
+                 qPrintable(QStringLiteral("%1 pages built in memory (the viewer's own share)").arg(pages)),
+                 inMemory) &&
+         ok;
+    return ok ? 0 : 1;
 }

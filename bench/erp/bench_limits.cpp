@@ -9,7 +9,7 @@
 //                               every read must see them equal, and at the end both equal
 //                               writers x blocks (default 4 writers, 2 readers, 1,000 blocks each;
 //                               a reader reads 1,000 times at least, and on until every block shows)
-// Without an argument, both.
+// Without an argument, both. Exits non-zero when a process fails or the workstations see a fault.
 #include "../BenchSupport.h"
 
 #include "erp/ErpDatabase.h"
@@ -294,11 +294,12 @@ void benchWorkstations(const QString &path, int writers, int readers, int blocks
         fail(q.lastError().text());
     const qint64 expected = qint64(writers) * blocks - failures;
     const qint64 sales = q.value(0).toLongLong(), tax = q.value(1).toLongLong();
+    const bool sound = sales == expected && tax == expected && failures == 0 && halfApplied == 0;
     std::printf("  wall time %.1f s; counters VELDA_VEN %lld, VELDA_FIS %lld, expected %lld: %s\n", seconds,
                 sales, tax, expected,
-                sales == expected && tax == expected && failures == 0 && halfApplied == 0
-                    ? "no lost write, no failed block, no half-applied block seen"
-                    : "FAULT");
+                sound ? "no lost write, no failed block, no half-applied block seen" : "FAULT");
+    if (!sound)
+        std::exit(1);
 }
 
 } // namespace

@@ -1,17 +1,21 @@
 // Prints how long the number formatting takes per call, for the formats the report layouts use.
 // A 100,000-row divergence listing formats about 1.2 million numbers.
+// Usage: bench_formatfloat [calls per format]   (default 1,200,000)
 #include "format/FormatFloat.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTextStream>
 
-int main()
+#include <algorithm>
+#include <cstdlib>
+
+int main(int argc, char **argv)
 {
     format::FormatSettings::current() =
         format::FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTextStream out(stdout);
-    constexpr int kCalls = 1200000;
+    const int kCalls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200000;
     qsizetype sink = 0;
 
     auto run = [&](const char *name, auto &&call) {

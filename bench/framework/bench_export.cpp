@@ -23,6 +23,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -64,6 +66,8 @@ void measure(const char *what, db::Query &query, const std::function<void()> &ru
     if (!file.isEmpty())
         std::printf("   file %.1f MB", QFileInfo(file).size() / 1048576.0);
     std::printf("\n");
+    if (!file.isEmpty() && QFileInfo(file).size() == 0)
+        throw std::runtime_error(what + std::string(": no file written"));
 }
 
 } // namespace
@@ -90,13 +94,16 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
+        // Raw SQLite names the table as the one database file holds it.
         const QByteArray fill =
-            QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
-                           "INSERT INTO velda.EXPORT SELECT n, 1000 + n % 977, 'Produto ' || n, n * 0.125, "
-                           "n % 50, datetime('2026-01-01', '+' || (n % 365) || ' days'), 'KG', n * 1.75, "
-                           "'Observação da linha ' || n, "
-                           "datetime('2026-01-01 08:30:00', '+' || (n % 1000) || ' minutes') FROM c")
-                .arg(rows)
+            oralite::physicalSql(
+                QStringLiteral(
+                    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) "
+                    "INSERT INTO velda.EXPORT SELECT n, 1000 + n % 977, 'Produto ' || n, n * 0.125, "
+                    "n % 50, datetime('2026-01-01', '+' || (n % 365) || ' days'), 'KG', n * 1.75, "
+                    "'Observação da linha ' || n, "
+                    "datetime('2026-01-01 08:30:00', '+' || (n % 1000) || ' minutes') FROM c")
+                    .arg(rows))
                 .toUtf8();
         sqlite3 *hostDb = oralite::sqliteHandle(handle);
         if (sqlite3_exec(hostDb, fill.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -112,10 +119,14 @@ int main(int argc, char **argv)
         std::printf("exporting %d rows x 10 columns\n", rows);
         if (only.isEmpty() || only == QLatin1String("read"))
             measure("reading the rows only", query, [&] {
-                for (query.first(); !query.eof(); query.next()) {
+                int read = 0;
+                for (query.first(); !query.eof(); query.next(), ++read) {
                     for (int c = 0; c < query.fieldCount(); ++c)
                         sink += query.field(c).displayText().size();
                 }
+                if (read != rows)
+                    throw std::runtime_error("read " + std::to_string(read) + " rows of " +
+                                             std::to_string(rows));
             });
         const QString writer = dir.filePath(QStringLiteral("writer.xlsx"));
         if (only.isEmpty() || only == QLatin1String("writer"))

@@ -1,5 +1,7 @@
 // Opening a million-row SELECT and reading its first 100 rows: raw sqlite3 against QSqlQuery over
 // the QORALITE driver (translation, binding, type mapping, row cache). Prints both times and the ratio.
+// Usage: bench_driver [rounds [rows]]   (median of the rounds, default 20; rows default 1,000,000)
+// Exits non-zero when the table cannot be made or a way reads nothing.
 #include "oralite/Driver.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr int rowCount = 1000000;
+int rowCount = 1000000;
 constexpr int rowsRead = 100;
 
 const char *const selectSql = "SELECT ID, NOME, VALOR, DATA FROM VELDA_VEN.BENCH_ITEM ORDER BY ID";
@@ -36,6 +38,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Optional first argument: how many times to repeat the measurement (median reported).
     const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 20;
+    rowCount = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : rowCount;
     QTemporaryDir dir;
     oralite::registerDriver();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("bench"));
@@ -49,15 +52,24 @@ int main(int argc, char **argv)
 
     QElapsedTimer fill;
     fill.start();
-    sqlite3_exec(raw,
-                 oralite::physicalSql(QStringLiteral(
-                 "CREATE TABLE VELDA_VEN.BENCH_ITEM (ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER, "
-                 "DATA DATE);"
-                 "INSERT INTO VELDA_VEN.BENCH_ITEM "
-                 "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 1000000) "
-                 "SELECT X, 'produto ' || X, X * 1.5, datetime('2020-01-01 08:00:00', '+' || (X % 2000) || ' "
-                 "days') FROM N;")).toUtf8().constData(),
-                 nullptr, nullptr, nullptr);
+    char *error = nullptr;
+    if (sqlite3_exec(
+            raw,
+            oralite::physicalSql(
+                QStringLiteral(
+                    "CREATE TABLE VELDA_VEN.BENCH_ITEM (ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR "
+                    "NUMBER, DATA DATE);"
+                    "INSERT INTO VELDA_VEN.BENCH_ITEM "
+                    "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1) "
+                    "SELECT X, 'produto ' || X, X * 1.5, datetime('2020-01-01 08:00:00', '+' || (X % "
+                    "2000) || ' days') FROM N;")
+                    .arg(rowCount))
+                .toUtf8()
+                .constData(),
+            nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "fill failed: %s\n", error);
+        return 1;
+    }
     std::printf("filled %d rows in %lld ms\n", rowCount, fill.elapsed());
 
     std::vector<double> rawTimes, driverTimes;
@@ -83,8 +95,10 @@ int main(int argc, char **argv)
             sum2 += q.value(1).toString().size() + q.value(3).toDateTime().date().day();
         }
         driverTimes.push_back(t.nsecsElapsed() / 1000.0);
-        if (sum <= 0 || sum2 <= 0)
+        if (sum <= 0 || sum2 <= 0) {
+            std::fprintf(stderr, "a way read nothing: %s\n", qPrintable(q.lastError().text()));
             return 2;
+        }
     }
     const double rawUs = median(rawTimes), driverUs = median(driverTimes);
     std::printf("open SELECT over %d rows and read the first %d rows (median of %d)\n", rowCount, rowsRead,

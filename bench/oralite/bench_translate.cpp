@@ -1,5 +1,6 @@
 // Time to translate the receipt-detail statement (the longest the report sends): the first time,
 // and again from the cache. Prints its figures; not a test.
+// Usage: bench_translate [uncached runs [cached runs]]   (default 2,000 and 200,000)
 #include "report/ReportStatements.h"
 
 #include "oralite/Routines.h"
@@ -8,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace oralite;
 
@@ -21,7 +24,7 @@ QString receiptStatement()
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     RoutineCatalog &catalog = RoutineCatalog::instance();
     for (const char *name : {"VELDA.RETIRA_ENTER_FINAL", "VELDA_MAT.DESCRICAO_ALMOXARIFADO"}) {
@@ -31,7 +34,7 @@ int main()
     }
     const QString sql = receiptStatement();
 
-    constexpr int uncachedRuns = 2000;
+    const int uncachedRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     QElapsedTimer timer;
     timer.start();
     qsizetype length = 0;
@@ -41,7 +44,7 @@ int main()
     }
     const double uncachedUs = double(timer.nsecsElapsed()) / 1000.0 / uncachedRuns;
 
-    constexpr int cachedRuns = 200000;
+    const int cachedRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
     const Translator translator(catalog);
     translator.translate(sql);
     timer.restart();

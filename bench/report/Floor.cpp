@@ -4,7 +4,8 @@
 // number of pages, with the same page breaks (a product's group kept together on the detail, the
 // receipt's header repeated on every page of the listing), so the report's time is compared with the
 // time of the same drawing and nothing else. Texts are measured with QFontMetricsF, as a plain program
-// would, each distinct text once.
+// would, and shaped into glyph runs, each distinct text once (at most 2,000 kept per font, as the
+// engine keeps them): a careful plain program does not shape "Peças" again on every line either.
 
 #include "Floor.h"
 
@@ -16,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -81,14 +84,14 @@ public:
         if (s.isEmpty())
             return;
         Font &f = font(ptSize, bold, italic);
-        // Widths of texts met before come from a hash: most texts of a report repeat.
-        auto known = f.widths.constFind(s);
-        if (known == f.widths.cend()) {
-            if (f.widths.size() > 2000) // unique texts (descriptions) must not pile up
-                f.widths.clear();
-            known = f.widths.insert(s, f.metrics.horizontalAdvance(s));
+        // Texts met before come from a hash, measured and shaped: most texts of a report repeat.
+        auto known = f.shaped.constFind(s);
+        if (known == f.shaped.cend()) {
+            if (f.shaped.size() >= 2000) // unique texts (descriptions) must not pile up
+                f.shaped.clear();
+            known = f.shaped.insert(s, shape(f, s));
         }
-        const double w = *known;
+        const double w = known->width;
         double x = (m_left + left / 1000.0) * pxPerMm;
         if (align == Right)
             x += width / 1000.0 * pxPerMm - w;
@@ -103,7 +106,8 @@ public:
             m_painter.setPen(Qt::black);
             m_lines = false;
         }
-        m_painter.drawText(QPointF(x, y), s);
+        for (const QGlyphRun &run : known->runs)
+            m_painter.drawGlyphRun(QPointF(x, y), run);
     }
     /// A line along the top of its box (or the full printable width).
     void hline(int left, int top, int width)
@@ -128,6 +132,11 @@ public:
     static constexpr double weightMm = 0.75 * 25.4 / 72;
 
 private:
+    struct Shaped
+    {
+        double width;
+        QList<QGlyphRun> runs; // from the baseline's left end
+    };
     struct Font
     {
         int ptSize;
@@ -135,8 +144,28 @@ private:
         bool italic;
         QFont font;
         QFontMetricsF metrics;
-        QHash<QString, double> widths{};
+        QHash<QString, Shaped> shaped{};
     };
+    Shaped shape(const Font &f, const QString &s)
+    {
+        QTextLayout layout(s, f.font, &m_writer);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        Shaped out{f.metrics.horizontalAdvance(s), layout.glyphRuns()};
+        const QPointF toBaseline(-line.x(), -line.ascent() - line.y());
+        for (QGlyphRun &run : out.runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p += toBaseline;
+            run.setPositions(positions);
+        }
+        return out;
+    }
     Font &font(int ptSize, bool bold, bool italic)
     {
         for (Font &f : m_fonts)

@@ -3,19 +3,20 @@
 // rows with raw sqlite3 and draws the same texts and lines with QPainter on QPdfWriter.
 //
 //   bench_report           builds the database once, runs every variant in its own process, prints a table
+//   bench_report smoke     the same on a few hundred rows, once each; exits non-zero when a variant fails
 //   bench_report run <variant> <database> <file>    one run; prints "seconds cpu-seconds peak-kB"
 //   bench_report build <database>    only builds the database (to profile one run against it)
 //
 // Variants: detail (200 products x 200 boxes), detail100 (100 products, to see memory against pages),
 // listing (50,000 rows), listing25k (25,000 rows, the same for the listing), floor-detail, floor-listing.
 
+#include "Floor.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
 #include "format/FormatFloat.h"
-#include "host/U_Library.h"
+#include "library/BatchReport.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
-#include "report/BatchReport.h"
-#include "Floor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,9 +41,9 @@ constexpr int kDetailReceipt = 900001;
 constexpr int kListingReceipt = 900002;
 constexpr int kHalfListingReceipt = 900003;
 constexpr int kHalfDetailReceipt = 900004;
-constexpr int kDetailProducts = 200;
-constexpr int kBoxesPerProduct = 200;
-constexpr int kListingRows = 50000;
+int kDetailProducts = 200;
+int kBoxesPerProduct = 200;
+int kListingRows = 50000;
 constexpr qint64 kFirstProduct = 1000000;
 
 void exec(QSqlQuery &q)
@@ -184,6 +185,12 @@ int main(int argc, char *argv[])
             buildDatabase(args.at(2));
             return 0;
         }
+        const bool smoke = args.size() == 2 && args.at(1) == QLatin1String("smoke");
+        if (smoke) {
+            kDetailProducts = 6;
+            kBoxesPerProduct = 20;
+            kListingRows = 300;
+        }
         QTemporaryDir dir;
         const QString database = dir.filePath(QStringLiteral("erp.db"));
         QElapsedTimer build;
@@ -196,7 +203,8 @@ int main(int argc, char *argv[])
                     kListingRows / 2, build.nsecsElapsed() / 1e9);
         // Each variant runs kRuns times in processes of its own; the best run counts (other work on a shared
         // machine only slows runs down). The ratio compares CPU seconds, which that work inflates least.
-        constexpr int kRuns = 3;
+        const int kRuns = smoke ? 1 : 3;
+        bool failed = false;
         std::printf("%-14s %9s %9s %7s %11s %10s %8s\n", "variant", "seconds", "cpu s", "pages", "pages/cpu s",
                     "peak MB", "ratio");
         QHash<QString, double> cpuSeconds;
@@ -222,6 +230,7 @@ int main(int argc, char *argv[])
             }
             if (!ok) {
                 std::printf("%-14s failed\n", qPrintable(variant));
+                failed = true;
                 continue;
             }
             cpuSeconds[variant] = cpu;
@@ -236,6 +245,8 @@ int main(int argc, char *argv[])
                         pages / cpu, peakMb, qPrintable(ratio));
             std::fflush(stdout);
         }
+        if (failed)
+            return 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_report: %s\n", e.what());
         return 1;

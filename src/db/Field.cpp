@@ -67,7 +67,11 @@ QDateTime parseDateTime(const QString &text)
 double parseFloat(const QString &text, bool *ok)
 {
     const QString trimmed = text.trimmed();
-    double value = QLocale().toDouble(trimmed, ok);
+    // The session's decimal separator first, as the platform's conversion takes it, but never its group
+    // separator: a Brazilian session would read the database's "1.234" as 1234.
+    QLocale session;
+    session.setNumberOptions(session.numberOptions() | QLocale::RejectGroupSeparator);
+    double value = session.toDouble(trimmed, ok);
     if (!*ok)
         value = trimmed.toDouble(ok);
     return value;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -15,25 +16,73 @@ namespace {
 constexpr double mmPerPt = 25.4 / 72.0;
 constexpr double epsilonMm = 1e-6;
 
-// Text never leaves its box: glyphs that do not lie wholly between mmClipLeft and mmClipRight are
-// left out (what the screen would clip), so no device draws past the box and text extraction sees
-// only what shows.
+} // namespace
+
+FittedFigure fitFigure(int fontId, const QString &text, double mmRoom)
+{
+    constexpr double toleranceMm = 0.01;
+    constexpr double ptStep = 0.25; // few sizes: each one is a font measured and embedded
+    TextMetrics &metrics = TextMetrics::instance();
+    const double width = metrics.width(fontId, text);
+    if (width <= mmRoom + toleranceMm)
+        return {fontId, text};
+    FontSpec spec = metrics.font(fontId);
+    // widths grow with the size, so the first size tried is the largest that can fit
+    for (double pt = std::floor(spec.ptSize * mmRoom / width / ptStep) * ptStep; pt >= minimumFigurePt;
+         pt -= ptStep) {
+        spec.ptSize = pt;
+        const int shrunk = metrics.fontId(spec);
+        if (metrics.width(shrunk, text) <= mmRoom + toleranceMm)
+            return {shrunk, text};
+    }
+    const QChar mark = QLatin1Char('#');
+    const auto count =
+        std::max<qsizetype>(1, qsizetype((mmRoom + toleranceMm) / metrics.width(fontId, mark)));
+    return {fontId, QString(count, mark)};
+}
+
+namespace {
+
+// Plain text never leaves its box: glyphs that do not lie wholly between mmClipLeft and mmClipRight
+// are left out (what the screen would clip), so no device draws past the box and text extraction sees
+// only what shows. A figure is never cut (see BandLayout.h): it is shrunk to fit, or replaced by the
+// overflow mark.
 void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text, double mmX, double mmTop,
-             double mmWidth, double mmHeight, Alignment alignment, double mmClipLeft, double mmClipRight)
+             double mmWidth, double mmHeight, Alignment alignment, double mmClipLeft, double mmClipRight,
+             TextFit fit = TextFit::Clip, const QRectF *mmFigureRoom = nullptr)
 {
     if (text.isEmpty())
         return;
     constexpr double toleranceMm = 0.01;
     TextMetrics &metrics = TextMetrics::instance();
     const TextMetrics::FontMm &m = metrics.metrics(fontId);
+    const double mmBaseline = mmTop + m.ascent;
+    int runFontId = fontId;
     double textWidth = metrics.width(fontId, text);
-    double x = mmX;
-    if (alignment == Alignment::Right)
-        x = mmX + mmWidth - textWidth;
-    else if (alignment == Alignment::Center)
-        x = mmX + (mmWidth - textWidth) / 2;
+    auto aligned = [&](double width) {
+        if (alignment == Alignment::Right)
+            return mmX + mmWidth - width;
+        if (alignment == Alignment::Center)
+            return mmX + (mmWidth - width) / 2;
+        return mmX;
+    };
+    if (fit == TextFit::Whole && mmFigureRoom) {
+        // a figure's room: its box, less the ends that other texts of the band cover
+        mmClipLeft = std::max(mmClipLeft, mmFigureRoom->left());
+        mmClipRight = std::max(mmClipLeft, std::min(mmClipRight, mmFigureRoom->right()));
+    }
+    double x = aligned(textWidth);
+    const bool fits = x >= mmClipLeft - toleranceMm && x + textWidth <= mmClipRight + toleranceMm;
     bool clipped = false;
-    if (x < mmClipLeft - toleranceMm || x + textWidth > mmClipRight + toleranceMm) {
+    if (!fits && fit == TextFit::Whole) {
+        const FittedFigure fitted = fitFigure(fontId, text, mmClipRight - mmClipLeft);
+        runFontId = fitted.fontId;
+        text = fitted.text;
+        textWidth = metrics.width(runFontId, text);
+        // aligned as the template says, moved into the room where it passes its edge
+        x = std::clamp(aligned(textWidth), mmClipLeft, std::max(mmClipLeft, mmClipRight - textWidth));
+        clipped = textWidth > mmClipRight - mmClipLeft + toleranceMm; // a room narrower than one mark
+    } else if (!fits) {
         std::vector<double> prefix(size_t(text.size()) + 1, 0.0);
         for (qsizetype i = 1; i <= text.size(); ++i)
             prefix[size_t(i)] = metrics.width(fontId, text.left(i));
@@ -54,44 +103,104 @@ void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text,
         text = text.mid(first, last - first);
         clipped = true;
     }
+    const TextMetrics::FontMm &runMetrics = metrics.metrics(runFontId);
     TextRun run;
-    run.mmOrigin = QPointF(x, mmTop + m.ascent);
+    run.mmOrigin = QPointF(x, mmBaseline); // a shrunk figure keeps the line's baseline
     run.mmWidth = textWidth;
-    run.mmAscent = m.ascent;
-    run.mmDescent = m.descent;
+    run.mmAscent = runMetrics.ascent;
+    run.mmDescent = runMetrics.descent;
     run.text = std::move(text);
-    run.font = metrics.font(fontId);
+    run.font = metrics.font(runFontId);
     run.color = color;
     if (clipped)
         run.mmClip = QRectF(mmClipLeft, mmTop, mmClipRight - mmClipLeft, std::max(mmHeight, m.height));
     items.emplace_back(std::move(run));
 }
 
-// One justified line: words spread so the line fills the width.
+// One justified line: words spread so the line fills the width. Every blank between two words
+// stretches alike, so a run of blanks stays wider than one; blanks that open the line stay as they are.
 void addJustifiedLine(std::vector<PageItem> &items, int fontId, QRgb color, const QString &line, double mmX,
                       double mmTop, double mmWidth)
 {
-    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    struct Word
+    {
+        QString text;
+        qsizetype blanksBefore = 0;
+    };
+    std::vector<Word> words;
+    qsizetype blanks = 0;
+    for (qsizetype at = 0; at < line.size();) {
+        if (line.at(at) == QLatin1Char(' ')) {
+            ++blanks;
+            ++at;
+            continue;
+        }
+        qsizetype end = line.indexOf(QLatin1Char(' '), at);
+        if (end < 0)
+            end = line.size();
+        words.push_back({line.mid(at, end - at), blanks});
+        blanks = 0;
+        at = end;
+    }
     if (words.size() < 2) {
         addText(items, fontId, color, line, mmX, mmTop, mmWidth, 0, Alignment::Left, mmX, mmX + mmWidth);
         return;
     }
     TextMetrics &metrics = TextMetrics::instance();
+    const double space = metrics.width(fontId, QStringLiteral(" "));
+    const double indent = space * double(words.front().blanksBefore);
     double wordsWidth = 0;
-    for (const QString &w : words)
-        wordsWidth += metrics.width(fontId, w);
-    const double gap = (mmWidth - wordsWidth) / (words.size() - 1);
-    double x = mmX;
-    for (const QString &w : words) {
-        addText(items, fontId, color, w, x, mmTop, mmWidth, 0, Alignment::Left, mmX, mmX + mmWidth);
-        x += metrics.width(fontId, w) + gap;
+    qsizetype gaps = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        wordsWidth += metrics.width(fontId, words[i].text);
+        if (i > 0)
+            gaps += words[i].blanksBefore;
+    }
+    const double perBlank = (mmWidth - indent - wordsWidth) / double(gaps);
+    double x = mmX + indent;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            x += perBlank * double(words[i].blanksBefore);
+        addText(items, fontId, color, words[i].text, x, mmTop, mmWidth, 0, Alignment::Left, mmX,
+                mmX + mmWidth);
+        x += metrics.width(fontId, words[i].text);
     }
 }
+
+} // namespace
+
+// The part of a figure's box between the left..right limits that no other text of its band covers at
+// either end: a figure shrunk to fit its box stays clear of a neighbour's text laid over the box's
+// edge (the detail's box weight and the hyphen closing its column).
+QRectF BandLayouter::figureRoom(const Component &figure, double mmLeft, double mmRight)
+{
+    const ComponentTemplate &d = figure.m_def;
+    const double centre = d.mmLeft + d.mmWidth / 2;
+    for (const Component *other : figure.m_neighbours) {
+        const ComponentTemplate &o = other->m_def;
+        if (!other->m_visible || (o.kind == ComponentKind::Label && other->m_text.isEmpty()) ||
+            o.mmLeft >= mmRight || o.mmLeft + o.mmWidth <= mmLeft)
+            continue;
+        if (o.mmLeft > centre)
+            mmRight = std::min(mmRight, o.mmLeft);
+        else if (o.mmLeft + o.mmWidth < centre)
+            mmLeft = std::max(mmLeft, o.mmLeft + o.mmWidth);
+    }
+    return QRectF(mmLeft, d.mmTop, std::max(0.0, mmRight - mmLeft), d.mmHeight);
+}
+
+namespace {
 
 bool dependsOnPage(SystemVariableKind kind)
 {
     return kind == SystemVariableKind::PageNumber || kind == SystemVariableKind::PageCount ||
            kind == SystemVariableKind::PageNofM;
+}
+
+// A page read while its report is still being laid out does not know the count yet (0).
+QString pageCountText(const LayoutContext &ctx)
+{
+    return ctx.pageCount > 0 ? QString::number(ctx.pageCount) : QStringLiteral("…");
 }
 
 QString systemVariableText(const ComponentTemplate &d, const LayoutContext &ctx)
@@ -100,11 +209,11 @@ QString systemVariableText(const ComponentTemplate &d, const LayoutContext &ctx)
     case SystemVariableKind::PageNumber:
         return QString::number(ctx.pageNumber);
     case SystemVariableKind::PageCount:
-        return QString::number(ctx.pageCount);
+        return pageCountText(ctx);
     case SystemVariableKind::PageNofM:
         return QCoreApplication::translate("engine::Report", "Página %1 de %2")
             .arg(ctx.pageNumber)
-            .arg(ctx.pageCount);
+            .arg(pageCountText(ctx));
     case SystemVariableKind::PrintDate:
         return d.format.isEmpty() ? format::DateToStr(ctx.printedAt.date())
                                   : format::FormatDateTime(d.format, ctx.printedAt);
@@ -136,7 +245,7 @@ void BandLayouter::resolveDeferred(std::vector<PageItem> &items, const DeferredT
     const ComponentTemplate &d = c.definition();
     addText(items, c.m_fontId, d.color, systemVariableText(d, ctx), text.mmLeft, text.mmTop, d.mmWidth,
             d.mmHeight, d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, text.mmClipLeft,
-            text.mmClipRight);
+            text.mmClipRight, TextFit::Whole);
 }
 
 void translateItem(PageItem &item, double dx, double dy)
@@ -214,6 +323,37 @@ QString BandLayouter::formatValue(const QVariant &value, const QString &fmt)
         return {};
     default:
         return value.toString();
+    }
+}
+
+TextFit BandLayouter::fitOf(Component &c)
+{
+    auto isFigure = [](const QVariant &value) {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+            return true;
+        default:
+            return false;
+        }
+    };
+    switch (c.m_def.kind) {
+    case ComponentKind::DBCalc:
+    case ComponentKind::SystemVariable:
+        return TextFit::Whole;
+    case ComponentKind::DBText:
+        return isFigure(fieldValue(c)) ? TextFit::Whole : TextFit::Clip;
+    case ComponentKind::Variable:
+        return isFigure(c.m_value) ? TextFit::Whole : TextFit::Clip;
+    default:
+        return TextFit::Clip;
     }
 }
 
@@ -356,8 +496,11 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
                 out.deferred.push_back({&c, d.mmLeft, top, clipLeft, clipRight});
                 break;
             }
+            const TextFit fit = fitOf(c);
+            const QRectF room = fit == TextFit::Whole ? figureRoom(c, clipLeft, clipRight) : QRectF();
             addText(out.items, c.m_fontId, d.color, textOf(c, ctx), d.mmLeft, top, d.mmWidth, d.mmHeight,
-                    d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, clipLeft, clipRight);
+                    d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, clipLeft, clipRight,
+                    fit, fit == TextFit::Whole ? &room : nullptr);
             break;
         }
         case ComponentKind::DBMemo: {

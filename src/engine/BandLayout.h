@@ -7,7 +7,40 @@
 
 #include <vector>
 
+// Texts wider than their box. A wrong figure is worse than a missing one, so the engine never prints a
+// figure with characters cut off; only plain text is cut at its box (TextFit).
+//   figures (TextFit::Whole): DB calcs; system variables (page number, page count, "Página N de M",
+//     print date and time); DB texts whose field value is a number, date or time (display format or
+//     not); variables holding a number, date or time.
+//   plain text (TextFit::Clip): labels; DB texts and variables holding text (a number the statement
+//     already turned into text included) or nothing; memos, which wrap instead.
+// A figure's room is its box (the printable width for one that sizes itself to its text), less an end
+// that another text component of the band lays over (the detail's box weight and the hyphen closing
+// its column). A figure that fits its room prints as aligned, moved inside the room where it would pass
+// an edge; a wider one prints whole in a smaller size of its font, on the same baseline, down to
+// minimumFigurePt; when even that size is too wide, the room shows "#" marks instead (as a spreadsheet
+// does), never a shorter number. Every device and the viewer draw the same layout, so all show the same.
+
 namespace engine {
+
+/// How a text wider than its box prints.
+enum class TextFit {
+    Clip,  ///< cut at the box: what shows is what fits
+    Whole, ///< a figure: shrunk to fit, else the overflow mark
+};
+
+/// The smallest size a figure is shrunk to, in points: below it the overflow mark shows instead.
+inline constexpr double minimumFigurePt = 6.0;
+
+/// A figure fitted into its room: the font (shrunk, or the original) and the text (the figure, or as
+/// many "#" as fit, at least one).
+struct FittedFigure
+{
+    int fontId = 0;
+    QString text;
+};
+/// Fits `text`, measured in the font `fontId`, into `mmRoom` millimetres (the rule above).
+FittedFigure fitFigure(int fontId, const QString &text, double mmRoom);
 
 /// Accumulator of one DB calc.
 struct CalcState
@@ -85,6 +118,11 @@ public:
     /// the page count.
     static void resolveDeferred(std::vector<PageItem> &items, const DeferredText &text,
                                 const LayoutContext &ctx);
+
+    /// Whether a component's text is a figure (never cut) or plain text (cut at its box).
+    static TextFit fitOf(Component &c);
+    /// A figure's room: its box between mmLeft and mmRight, less an end another text covers.
+    static QRectF figureRoom(const Component &figure, double mmLeft, double mmRight);
 
 private:
     void layoutSubreport(Component &c, ReportPart &child, LayoutContext &ctx, BandOutput &out, double mmTop);

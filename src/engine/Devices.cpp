@@ -4,6 +4,7 @@
 #include "engine/Logging.h"
 #include "engine/PagePainter.h"
 #include "engine/ReportDocument.h"
+#include "files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -117,25 +118,45 @@ void applyPrinterSettings(QPrinter &printer, const ReportSettings &s)
             << "asks for duplex printing, which the printer does not offer; it prints one side";
 }
 
-void writePdf(Document &document, const QString &fileName)
+namespace {
+
+/// Pages `from` to `to` of `document` as a PDF in `fileName`, written whole or not at all.
+void writePdfRange(Document &document, const QString &fileName, int from, int to)
 {
     const ReportSettings &s = document.settings();
-    checkPdfSettings(s);
+    files::AtomicFile file(fileName);
+    bool ended = false;
+    {
+        QPdfWriter writer(&file.device());
+        writer.setTitle(s.documentName);
+        writer.setCreator(QStringLiteral("EST11"));
+        writer.setResolution(1200);
+        writer.setPageLayout(pageLayoutOf(s));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            paintRange(document, writer, painter, from, to);
+            ended = painter.end();
+        }
+    }
+    if (!ended) {
+        file.checkWrites(); // the system's reason, when it gave one
+        throw files::WriteError(
+            QCoreApplication::translate("engine::Report", "Não foi possível gravar o arquivo %1")
+                .arg(file.fileName())
+                .toStdString());
+    }
+    file.commit();
+}
+
+} // namespace
+
+void writePdf(Document &document, const QString &fileName)
+{
+    checkPdfSettings(document.settings());
+    files::checkTarget(fileName); // before a long run, not after it
     if (!document.isGenerated())
         document.generate();
-    QPdfWriter writer(fileName);
-    writer.setTitle(s.documentName);
-    writer.setCreator(QStringLiteral("EST11"));
-    writer.setResolution(1200);
-    writer.setPageLayout(pageLayoutOf(s));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error(
-            QCoreApplication::translate("engine::Report", "Não foi possível gravar o arquivo %1")
-                .arg(fileName)
-                .toStdString());
-    paintRange(document, writer, painter, 0, qMax(0, document.pageCount() - 1));
-    painter.end();
+    writePdfRange(document, fileName, 0, qMax(0, document.pageCount() - 1));
 }
 
 bool printDocument(Document &document, QWidget *parent, bool showDialog, const QString &outputFile)
@@ -165,6 +186,11 @@ bool printDocument(Document &document, QWidget *parent, bool showDialog, const Q
             from = printer.fromPage() - 1;
             to = qMin(to, printer.toPage() - 1);
         }
+    }
+    // Printing to a file is writing a PDF: whole or not at all, like every file of the program.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        writePdfRange(document, printer.outputFileName(), from, to);
+        return true;
     }
     QPainter painter;
     if (!painter.begin(&printer))

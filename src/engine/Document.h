@@ -28,12 +28,15 @@ public:
     /// generated() at the end. Calling it again regenerates (events run again, caches are dropped).
     virtual void generate() = 0;
     virtual bool isGenerated() const = 0;
+    /// A pass is under way in slices: pages come one after another (pagesAdded()), the count is not
+    /// final yet.
+    virtual bool isGenerating() const { return false; }
 
-    /// Number of pages; 0 before generate().
+    /// Number of pages laid out: final once generated, the pages so far while generating, 0 before.
     virtual int pageCount() const = 0;
 
     /// Page `index` (0-based). Generated on first use, then cached; nullptr when out of range or
-    /// before generate().
+    /// before it is laid out.
     virtual std::shared_ptr<const Page> page(int index) = 0;
 
     /// The text of page `index` for search (empty when out of range).
@@ -50,6 +53,8 @@ signals:
     /// A human-readable status while pages are produced ("Gerando página 12") or printed.
     void statusChanged(const QString &text);
     void pageCountChanged(int count);
+    /// More pages can be read while a pass runs in slices (`count` pages so far); also at the end.
+    void pagesAdded(int count);
     /// generate() finished.
     void generated();
 };

@@ -14,6 +14,17 @@ Paginator::Paginator(Report &report) : m_report(report), m_main(*report.m_main),
 
 int Paginator::paginate(const QDateTime &printedAt, const std::function<void(int)> &progress)
 {
+    begin(printedAt);
+    while (addPage())
+        if (progress)
+            progress(pageCount());
+    if (progress)
+        progress(pageCount());
+    return pageCount();
+}
+
+void Paginator::begin(const QDateTime &printedAt)
+{
     m_report.resolve();
     m_pipeline = m_main.pipeline;
     if (!m_pipeline) {
@@ -34,26 +45,48 @@ int Paginator::paginate(const QDateTime &printedAt, const std::function<void(int
     m_deferred.clear();
     m_pendingOutline.clear();
     m_outline = OutlineNode();
+    m_running = true;
+    m_finished = false;
 
     advance(); // opens the rows
-    for (int index = 0;; ++index) {
-        Page page;
-        page.index = index;
-        page.mmSize = s.mmPaper;
-        m_deferred.emplace_back();
-        m_pageOutline.clear();
-        const bool more = buildPage(page, index);
+}
+
+bool Paginator::addPage()
+{
+    if (!m_running)
+        return false;
+    const ReportSettings &s = m_report.settings();
+    const int index = pageCount();
+    Page page;
+    page.index = index;
+    page.mmSize = s.mmPaper;
+    m_deferred.emplace_back();
+    m_pageOutline.clear();
+    bool more = false;
+    try {
+        more = buildPage(page, index);
         m_spool.append(page);
-        if (s.outlineEnabled)
-            finishOutline(index);
-        if (progress)
-            progress(index + 1);
-        if (!more)
-            break;
+    } catch (...) {
+        m_deferred.resize(size_t(pageCount()));
+        stop();
+        throw;
     }
+    if (s.outlineEnabled)
+        finishOutline(index);
+    if (!more) {
+        stop();
+        m_finished = true;
+    }
+    return more;
+}
+
+void Paginator::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
     m_queue.clear();
     m_pipeline->passEnded();
-    return pageCount();
 }
 
 std::unique_ptr<Page> Paginator::renderPage(int index)
@@ -63,7 +96,7 @@ std::unique_ptr<Page> Paginator::renderPage(int index)
         return nullptr;
     LayoutContext ctx = m_ctx;
     ctx.pageNumber = index + 1;
-    ctx.pageCount = pageCount();
+    ctx.pageCount = m_finished ? pageCount() : 0; // not known until the pass ends
     for (const DeferredText &text : m_deferred[size_t(index)])
         BandLayouter::resolveDeferred(page->items, text, ctx);
     return page;

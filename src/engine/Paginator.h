@@ -25,7 +25,22 @@ public:
 
     /// Runs the pass; `progress` gets the number of pages finished so far.
     int paginate(const QDateTime &printedAt, const std::function<void(int)> &progress = {});
+
+    /// The same pass a page at a time, for callers that show pages while the rest is laid out: begin()
+    /// opens the rows, addPage() lays out and spools the next page and returns whether more follow,
+    /// stop() ends a pass early (the pages so far stay readable). An exception out of addPage() ends
+    /// the pass.
+    void begin(const QDateTime &printedAt);
+    bool addPage();
+    void stop();
+    /// A pass is open: begun, not finished nor stopped.
+    bool isRunning() const { return m_running; }
+    /// The last pass ran to its end, so the page count is final.
+    bool isFinished() const { return m_finished; }
+
+    /// Pages spooled so far (all of them once the pass is finished).
     int pageCount() const { return m_spool.count(); }
+    /// Page `index` read back; texts of the page count show it only once the pass is finished.
     std::unique_ptr<Page> renderPage(int index);
     const OutlineNode &outline() const { return m_outline; }
 
@@ -92,6 +107,8 @@ private:
     std::vector<OutlineEntry> m_pageOutline;           // entries of the page being built
     std::vector<OutlineEntry> m_pendingOutline;        // groups whose first visible band is still to land
     OutlineNode m_outline;
+    bool m_running = false;
+    bool m_finished = false;
 };
 
 } // namespace engine

@@ -102,6 +102,23 @@ Band *Report::buildBand(const BandTemplate &t, ReportPart &part)
         if (c.kind == ComponentKind::SubReport && c.subreport)
             component->m_child = buildPart(*c.subreport);
     }
+    auto isText = [](const ComponentTemplate &d) {
+        return d.kind == ComponentKind::Label || d.kind == ComponentKind::DBText ||
+               d.kind == ComponentKind::DBMemo || d.kind == ComponentKind::DBCalc ||
+               d.kind == ComponentKind::Variable || d.kind == ComponentKind::SystemVariable;
+    };
+    for (Component *component : band->m_components) {
+        const ComponentTemplate &d = component->m_def;
+        for (Component *other : band->m_components) {
+            const ComponentTemplate &o = other->m_def;
+            // a self-sizing text may reach past its box, so any text on its line may meet it
+            const bool meets =
+                d.autoSize || (o.mmLeft < d.mmLeft + d.mmWidth && o.mmLeft + o.mmWidth > d.mmLeft);
+            if (other != component && isText(d) && isText(o) && meets && o.mmTop < d.mmTop + d.mmHeight &&
+                o.mmTop + o.mmHeight > d.mmTop)
+                component->m_neighbours.push_back(other);
+        }
+    }
     return band;
 }
 

@@ -61,6 +61,8 @@ private:
     int m_fieldIndex = -1;
     int m_fieldVersion = -1;
     ReportPart *m_child = nullptr;
+    // the band's other texts whose boxes meet this one's on its line: what may narrow a figure's room
+    std::vector<Component *> m_neighbours;
 };
 
 /// A band of a running report; code binds its before-print event.

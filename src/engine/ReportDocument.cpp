@@ -18,35 +18,84 @@ ReportDocument::ReportDocument(Report &report, QObject *parent)
 
 ReportDocument::~ReportDocument() = default;
 
-void ReportDocument::generate()
+void ReportDocument::start()
 {
+    cancel();
     m_generated = false;
     m_cache.clear();
-    QElapsedTimer timer;
-    timer.start();
+    m_timer.start();
     if (m_report.beforePrint)
         m_report.beforePrint();
+    m_paginator->begin(QDateTime::currentDateTime());
+    emit pagesAdded(0);
+    emit statusChanged(QCoreApplication::translate("engine::Report", "Gerando página %1").arg(1));
+}
+
+bool ReportDocument::isGenerating() const
+{
+    return m_paginator->isRunning();
+}
+
+bool ReportDocument::generateFor(int msBudget)
+{
+    if (!m_paginator->isRunning())
+        return false;
+    QElapsedTimer slice;
+    slice.start();
+    bool more = true;
+    do
+        more = m_paginator->addPage();
+    while (more && slice.elapsed() < msBudget);
+    if (!more) {
+        finish();
+        return false;
+    }
+    emit statusChanged(
+        QCoreApplication::translate("engine::Report", "Gerando página %1").arg(m_paginator->pageCount() + 1));
+    emit pagesAdded(m_paginator->pageCount());
+    return true;
+}
+
+void ReportDocument::generate()
+{
+    if (!m_paginator->isRunning())
+        start();
     const QString counting = QCoreApplication::translate("engine::Report", "Gerando página %1");
-    const int count = m_paginator->paginate(QDateTime::currentDateTime(), [&](int pages) {
-        if (pages % 50 == 1)
-            emit statusChanged(counting.arg(pages));
-    });
+    while (m_paginator->addPage()) {
+        const int pages = m_paginator->pageCount();
+        if (pages % 50 == 0)
+            emit statusChanged(counting.arg(pages + 1));
+    }
+    finish();
+}
+
+void ReportDocument::finish()
+{
+    // Pages read while the pass ran showed no page count yet.
+    m_cache.clear();
     m_generated = true;
-    qCDebug(lcEngine) << m_report.definition().name << "paginated:" << count << "pages in" << timer.elapsed()
-                      << "ms";
+    const int count = m_paginator->pageCount();
+    qCDebug(lcEngine) << m_report.definition().name << "paginated:" << count << "pages in"
+                      << m_timer.elapsed() << "ms";
     emit statusChanged(QString());
+    emit pagesAdded(count);
     emit pageCountChanged(count);
     emit generated();
 }
 
+void ReportDocument::cancel()
+{
+    m_paginator->stop();
+}
+
 int ReportDocument::pageCount() const
 {
-    return m_generated ? m_paginator->pageCount() : 0;
+    return m_paginator->pageCount();
 }
 
 std::shared_ptr<const Page> ReportDocument::page(int index)
 {
-    if (!m_generated || index < 0 || index >= pageCount())
+    if (index < 0 || index >= pageCount())
         return nullptr;
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
         if ((*it)->index == index) {
@@ -64,14 +113,12 @@ std::shared_ptr<const Page> ReportDocument::page(int index)
 
 std::unique_ptr<Page> ReportDocument::takePage(int index)
 {
-    if (!m_generated)
-        return nullptr;
     return m_paginator->renderPage(index);
 }
 
 const OutlineNode &ReportDocument::outline() const
 {
-    return m_generated ? m_paginator->outline() : m_emptyOutline;
+    return m_paginator->outline();
 }
 
 const ReportSettings &ReportDocument::settings() const

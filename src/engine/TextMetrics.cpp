@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QTextBoundaryFinder>
 
 #include <array>
 
@@ -125,6 +126,7 @@ double TextMetrics::width(int id, const QString &text)
 
 std::vector<TextMetrics::Line> TextMetrics::wrap(int id, const QString &text, double mmWidth)
 {
+    constexpr double toleranceMm = 1e-6;
     std::vector<Line> lines;
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -132,26 +134,53 @@ std::vector<TextMetrics::Line> TextMetrics::wrap(int id, const QString &text, do
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     const double space = width(id, QStringLiteral(" "));
     for (const QString &paragraph : paragraphs) {
-        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty()) {
-            lines.push_back({QString(), true});
-            continue;
-        }
         QString line;
         double lineWidth = 0;
-        for (const QString &word : words) {
+        const qsizetype size = paragraph.size();
+        qsizetype at = 0;
+        while (at < size) {
+            qsizetype wordStart = at;
+            while (wordStart < size && paragraph.at(wordStart) == QLatin1Char(' '))
+                ++wordStart;
+            if (wordStart == size)
+                break; // blanks that end a paragraph show nothing
+            qsizetype wordEnd = wordStart;
+            while (wordEnd < size && paragraph.at(wordEnd) != QLatin1Char(' '))
+                ++wordEnd;
+            const qsizetype blanks = wordStart - at;
+            const QString word = paragraph.mid(wordStart, wordEnd - wordStart);
             const double w = width(id, word);
-            if (line.isEmpty()) {
-                line = word;
-                lineWidth = w;
-            } else if (lineWidth + space + w <= mmWidth + 1e-6) {
-                line += QLatin1Char(' ') + word;
-                lineWidth += space + w;
-            } else {
-                lines.push_back({line, false});
-                line = word;
-                lineWidth = w;
+            at = wordEnd;
+            // blanks between words stay as typed; where the line breaks they go
+            if (lineWidth + space * double(blanks) + w <= mmWidth + toleranceMm) {
+                line += QString(blanks, QLatin1Char(' ')) + word;
+                lineWidth += space * double(blanks) + w;
+                continue;
             }
+            if (!line.isEmpty())
+                lines.push_back({line, false});
+            line.clear();
+            lineWidth = 0;
+            if (w <= mmWidth + toleranceMm) {
+                line = word;
+                lineWidth = w;
+                continue;
+            }
+            // a word wider than the line is broken between characters, as a word processor does
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype pieceStart = 0;
+            qsizetype previous = 0;
+            for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+                const double g = width(id, word.mid(previous, next - previous));
+                if (lineWidth + g > mmWidth + toleranceMm && previous > pieceStart) {
+                    lines.push_back({word.mid(pieceStart, previous - pieceStart), false});
+                    pieceStart = previous;
+                    lineWidth = 0;
+                }
+                lineWidth += g;
+                previous = next;
+            }
+            line = word.mid(pieceStart);
         }
         lines.push_back({line, true});
     }

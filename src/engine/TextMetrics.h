@@ -37,7 +37,9 @@ public:
     };
 
     /// Breaks `text` into lines no wider than `mmWidth` at blanks; line breaks in the text start new
-    /// lines and empty lines are kept; a word wider than the line stays whole on its own line.
+    /// lines and empty lines are kept; a word wider than the line is broken between characters (a
+    /// character wider than the line gets a line of its own). Runs of blanks are kept, except where
+    /// a line breaks and at the end of a paragraph.
     std::vector<Line> wrap(int id, const QString &text, double mmWidth);
 
     ~TextMetrics();

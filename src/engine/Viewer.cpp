@@ -322,12 +322,17 @@ void ReportViewer::setDocument(Document *document)
     if (document) {
         connect(document, &Document::generated, this, &ReportViewer::onGenerated);
         connect(document, &Document::statusChanged, this, &ReportViewer::onEngineStatus);
+        connect(document, &Document::pagesAdded, this, &ReportViewer::onPagesAdded);
         const ReportSettings &settings = document->settings();
         m_outlineShown = settings.outlineEnabled && settings.outlineVisible;
         m_thumbnailsShown = settings.thumbnailsEnabled && settings.thumbnailsVisible;
         m_searchShown = settings.textSearchEnabled;
         m_thumbnailView->setSpacing(qMax(0, settings.thumbnailDeadSpacePx / 2));
-        m_searchEdit->setText(settings.defaultSearchText);
+        // "<FindText>" is the engine's marker for a hint in the user's language, not text to search:
+        // the box opens empty, so the first key typed starts the search word.
+        m_searchHint = settings.defaultSearchText == QLatin1String("<FindText>");
+        m_searchEdit->setText(m_searchHint ? QString() : settings.defaultSearchText);
+        retranslate();
     } else {
         m_outlineShown = m_thumbnailsShown = m_searchShown = false;
     }
@@ -338,21 +343,23 @@ void ReportViewer::setDocument(Document *document)
 
 void ReportViewer::onGenerated()
 {
+    // A pass followed page by page keeps the page the user is on; a new pass starts at the first.
+    const bool followed = m_following;
+    const int keep = followed && m_pageIndex >= 0 ? m_pageIndex : 0;
+    m_following = false;
     m_pixmaps.clear();
     m_page.reset();
     m_pageIndex = -1;
     m_search = {};
     m_searchHits.clear();
     m_highlightMm = {};
-    m_thumbnailModel->reload();
-    if (m_document && m_document->isGenerated()) {
-        const QSizeF mmPaper = m_document->settings().mmPaper;
-        const int width = m_thumbnailModel->thumbnailWidth();
-        if (mmPaper.width() > 0)
-            m_thumbnailView->setIconSize(QSize(width, qRound(width * mmPaper.height() / mmPaper.width())));
-    }
+    if (followed && m_thumbnailModel->rowCount() <= pageCount())
+        m_thumbnailModel->refresh(); // the list stays where the user scrolled it
+    else
+        m_thumbnailModel->reload();
+    fitThumbnails();
     rebuildOutline();
-    guarded([this] { showPageIndex(0); });
+    guarded([this, keep] { showPageIndex(keep); });
     if (m_pageIndex < 0) {
         updateScale();
         m_area->viewport()->update();
@@ -360,10 +367,51 @@ void ReportViewer::onGenerated()
     updateStatus();
 }
 
+void ReportViewer::onPagesAdded(int count)
+{
+    if (!m_document || !m_document->isGenerating())
+        return; // the end of a pass: generated() follows
+    if (!m_following || count < m_thumbnailModel->rowCount() || count <= m_pageIndex) {
+        // A new pass: what was shown belongs to the previous one.
+        m_following = true;
+        m_pixmaps.clear();
+        m_page.reset();
+        m_pageIndex = -1;
+        m_search = {};
+        m_searchHits.clear();
+        m_highlightMm = {};
+        m_thumbnailModel->reload();
+        fitThumbnails();
+        m_outlineModel->clear();
+        m_area->viewport()->update();
+    }
+    m_thumbnailModel->grow(count);
+    if (m_outlineShown || m_outlineModel->rowCount() > 0) {
+        const std::vector<OutlineNode> &pages = m_document->outline().children;
+        QStandardItem *root = m_outlineModel->invisibleRootItem();
+        for (size_t i = size_t(m_outlineModel->rowCount()); i < pages.size(); ++i)
+            appendOutline(root, pages[i]);
+    }
+    if (m_pageIndex < 0)
+        guarded([this] { showPageIndex(0); });
+    updateStatus();
+}
+
+void ReportViewer::fitThumbnails()
+{
+    if (!m_document)
+        return;
+    const QSizeF mmPaper = m_document->settings().mmPaper;
+    const int width = m_thumbnailModel->thumbnailWidth();
+    if (mmPaper.width() > 0)
+        m_thumbnailView->setIconSize(QSize(width, qRound(width * mmPaper.height() / mmPaper.width())));
+}
+
 void ReportViewer::onEngineStatus(const QString &text)
 {
-    // The engine clears its text when it is done; the page shown is the status then.
-    if (text.isEmpty())
+    // The engine clears its text when it is done; the page shown is the status then, and while pages
+    // come in slices, the page shown together with the page being laid out.
+    if (text.isEmpty() || (m_pageIndex >= 0 && m_document && m_document->isGenerating()))
         updateStatus();
     else
         setStatus(text);
@@ -371,7 +419,7 @@ void ReportViewer::onEngineStatus(const QString &text)
 
 int ReportViewer::pageCount() const
 {
-    return m_document && m_document->isGenerated() ? m_document->pageCount() : 0;
+    return m_document ? m_document->pageCount() : 0;
 }
 
 void ReportViewer::showPageIndex(int index)
@@ -635,7 +683,14 @@ bool ReportViewer::handleKey(int key, Qt::KeyboardModifiers modifiers)
 void ReportViewer::updateStatus()
 {
     const int count = pageCount();
-    if (count > 0 && m_pageIndex >= 0)
+    if (count <= 0 || m_pageIndex < 0)
+        return;
+    if (m_document->isGenerating())
+        setStatus(tr("Página %1 de %2 até agora, gerando a página %3")
+                      .arg(m_pageIndex + 1)
+                      .arg(count)
+                      .arg(count + 1));
+    else
         setStatus(tr("Página %1 de %2").arg(m_pageIndex + 1).arg(count));
 }
 
@@ -732,7 +787,7 @@ void ReportViewer::scrollToMm(double mmY)
 void ReportViewer::rebuildOutline()
 {
     m_outlineModel->clear();
-    if (!m_document || !m_document->isGenerated())
+    if (!m_document)
         return;
     QStandardItem *root = m_outlineModel->invisibleRootItem();
     for (const OutlineNode &node : m_document->outline().children)
@@ -788,6 +843,7 @@ void ReportViewer::retranslate()
     m_searchLabel->setText(tr("&Localizar:"));
     m_findButton->setText(tr("Próxima"));
     m_findButton->setToolTip(tr("Localizar a próxima ocorrência (F3)"));
+    m_searchEdit->setPlaceholderText(m_searchHint ? tr("Localizar texto") : QString());
     updateStatus();
 }
 

@@ -35,7 +35,8 @@ class ViewerThumbnailModel;
 /// the scroll-box convention callers expect: position runs from 0 to range - client extent, where the
 /// range is the page's extent at the current zoom plus the dead space on both sides.
 ///
-/// The viewer shows a document once it is generated (it follows the document's generated() signal); it
+/// The viewer shows a document's pages as they come: while a pass runs in slices (pagesAdded()) the
+/// pages so far, with the status saying so, and all of them once it is generated (generated()); it
 /// never generates the document itself. Only the page on screen is laid out and drawn; renderings are
 /// kept per page for the current zoom. The paging and search functions let the engine's errors (a
 /// report event failing while a page is laid out) reach their caller; the viewer's own panes and keys
@@ -74,7 +75,7 @@ public:
     // --- paging
     /// The page shown (1-based); 0 while there is none.
     int currentPage() const { return m_pageIndex + 1; }
-    /// Pages of the generated document; 0 before it is generated.
+    /// Pages of the document so far (all of them once it is generated).
     int pageCount() const;
     void firstPage();
     void priorPage();
@@ -132,6 +133,8 @@ private:
     friend class ViewerPageArea;
 
     void onGenerated();
+    void onPagesAdded(int count);
+    void fitThumbnails();
     void onEngineStatus(const QString &text);
     void showPageIndex(int index);
     void updateScale();
@@ -151,6 +154,7 @@ private:
     ErrorHandler m_errorHandler;
     std::shared_ptr<const Page> m_page;
     int m_pageIndex = -1;
+    bool m_following = false; // showing the pages of a pass while it runs
 
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
@@ -159,6 +163,7 @@ private:
     QCache<int, QPixmap> m_pixmaps; // renderings at m_pxPerMm, by page index
 
     QString m_status;
+    bool m_searchHint = false; // the search box shows the hint "Localizar texto" while empty
     SearchPosition m_search;
     QList<QRectF> m_searchHits; // matches on m_search.pageIndex, in mm
     QRectF m_highlightMm;

@@ -41,8 +41,25 @@ void ViewerThumbnailModel::reload()
 {
     beginResetModel();
     m_cache.clear();
-    m_rows = m_document && m_document->isGenerated() ? m_document->pageCount() : 0;
+    m_rows = m_document ? m_document->pageCount() : 0;
     endResetModel();
+}
+
+void ViewerThumbnailModel::refresh()
+{
+    m_cache.clear();
+    grow(m_document ? m_document->pageCount() : 0);
+    if (m_rows > 0)
+        emit dataChanged(index(0), index(m_rows - 1), {Qt::DecorationRole});
+}
+
+void ViewerThumbnailModel::grow(int rows)
+{
+    if (rows <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 int ViewerThumbnailModel::rowCount(const QModelIndex &parent) const

@@ -23,6 +23,11 @@ public:
     int thumbnailWidth() const { return m_widthPx; }
     // Rereads the page count and drops every rendering (after the document was generated again).
     void reload();
+    /// More pages of a pass still running: rows are added up to `rows`.
+    void grow(int rows);
+    /// The pass that added the rows ended: the rows stay, their renderings are drawn again (their
+    /// page counts are known now).
+    void refresh();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

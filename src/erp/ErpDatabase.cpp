@@ -4,6 +4,7 @@
 #include "Password.h"
 #include "SqliteUtil.h"
 
+#include "files/PrivateFiles.h"
 #include "oralite/Connection.h"
 #include "oralite/Driver.h"
 #include "oralite/OraError.h"
@@ -125,6 +126,8 @@ int upgradeDatabase(const QString &path)
         db = nullptr;
     };
     try {
+        // Private from the start, as every database file (SQLite would make it readable by all).
+        files::createPrivateFile(target);
         if (sqlite3_open_v2(QFile::encodeName(target).constData(), &db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw oralite::OraError(20015, QStringLiteral("cannot create %1").arg(target));

@@ -1,30 +1,26 @@
 #include "Password.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace erp {
 
 namespace {
 
 constexpr int kIterations = 12000;
+constexpr int kHashBytes = 32; // one SHA-256 block
 
 QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations)
 {
-    // One block is enough: the derived key is as long as the hash.
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray out = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int k = 0; k < out.size(); ++k)
-            out[k] = char(out[k] ^ u[k]);
-    }
+    QByteArray out(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+        throw std::runtime_error("PBKDF2 failed");
     return out;
 }
 

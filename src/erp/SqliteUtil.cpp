@@ -17,6 +17,12 @@ namespace {
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     if (code == SQLITE_CONSTRAINT)
         throw oralite::OraError(1, QStringLiteral("unique constraint violated (%1)").arg(text));
+    // A routine's own statement meets what any statement meets: Oracle reports the cause itself, not
+    // a recursive-SQL wrapper, so a caller can tell a lock or a read-only database from a fault.
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw oralite::OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (code == SQLITE_READONLY)
+        throw oralite::OraError(16000, QStringLiteral("database or pluggable database open for read-only access"));
     throw oralite::OraError(604, QStringLiteral("error occurred at recursive SQL level 1: %1").arg(text));
 }
 

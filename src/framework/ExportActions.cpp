@@ -1,6 +1,7 @@
 #include "framework/ExportActions.h"
 
 #include "engine/Report.h"
+#include "files/AtomicFile.h"
 #include "framework/ExportCells.h"
 #include "framework/ExportOpener.h"
 #include "framework/ExportXlsx.h"
@@ -63,6 +64,7 @@ void ReportExporter::exportWorkbook(db::Query &query, const QString &fileName)
 
 void ReportExporter::exportProgramWorkbook(db::Query &query, const QString &fileName, int columnCount)
 {
+    files::checkTarget(fileName); // refused before the question, not after it
     if (!mayOverwrite(fileName))
         return;
     {
@@ -75,6 +77,7 @@ void ReportExporter::exportProgramWorkbook(db::Query &query, const QString &file
 void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, QWidget *parent)
 {
     const QString pdf = pdfFileName(fileName);
+    files::checkTarget(pdf);
     if (!mayOverwrite(pdf))
         return;
     engine::ReportSettings &settings = report.settings();
@@ -97,8 +100,12 @@ void ReportExporter::exportPdf(engine::Report &report, const QString &fileName, 
 
 void ReportExporter::openSpreadsheet(const QString &fileName)
 {
-    if (::openSpreadsheet(fileName))
-        return;
+    {
+        // Each program tried is waited for a moment, to know whether it showed the file.
+        Hourglass hourglass;
+        if (::openSpreadsheet(fileName))
+            return;
+    }
     Messages::show(
         Messages::Kind::Warning, Messages::Buttons::Ok,
         text(QT_TRANSLATE_NOOP("TF_Print_Form5",

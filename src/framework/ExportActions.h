@@ -35,8 +35,9 @@ public:
     /// asks for the printer again. Failures propagate to the caller.
     void exportPdf(engine::Report &report, const QString &fileName, QWidget *parent = nullptr);
 
-    /// Shows a spreadsheet in the desktop's program for it, else in LibreOffice Calc; warns when
-    /// neither starts.
+    /// Shows a spreadsheet with the first program that opens it (spreadsheetPrograms: the desktop's
+    /// registered application, then the known office programs), under the hourglass; warns in the
+    /// active language when none did.
     void openSpreadsheet(const QString &fileName);
 
 private:

@@ -1,10 +1,14 @@
 #include "framework/ExportXlsx.h"
 
 #include "db/Query.h"
+#include "files/AtomicFile.h"
+#include "format/CNumericLocale.h"
 #include "format/DayCount.h"
 #include "framework/ExportCells.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 #include <xlsxwriter.h>
 
@@ -13,16 +17,24 @@
 
 namespace {
 
-/// One workbook being written. Freed without writing anything when the export fails half-way.
+/// One workbook being written. Freed without writing anything when the export fails half-way: the
+/// writer fills a temporary file that takes the target's place only when it is whole.
+/// libxlsxwriter writes numbers (cells, margins, widths) with the C library's printf, so every call
+/// into it runs under a C numeric locale: a Brazilian session's decimal comma would make "35,94".
 class Workbook
 {
 public:
     explicit Workbook(const QString &fileName) : m_fileName(fileName)
     {
+        try {
+            m_file = std::make_unique<files::AtomicFile>(fileName);
+        } catch (const files::WriteError &e) {
+            throw ExportError(e.what());
+        }
         // Constant memory: each row goes to a temporary file as soon as the next one starts.
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        const QByteArray name = QFile::encodeName(fileName);
+        const QByteArray name = QFile::encodeName(m_file->temporaryPath());
         m_book = workbook_new_opt(name.constData(), &options);
         if (!m_book)
             fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -83,7 +95,20 @@ public:
     {
         lxw_workbook *book = m_book;
         m_book = nullptr;
-        check(workbook_close(book));
+        errno = 0;
+        const lxw_error error = workbook_close(book);
+        // The writer names a failed write of the file by its zip library's code; the system's
+        // reason (a full disk) says more.
+        if (error != LXW_NO_ERROR && errno != 0 &&
+            (error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_CLOSE ||
+             error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE))
+            throw ExportError(files::writeErrorText(m_fileName, errno).toStdString());
+        check(error);
+        try {
+            m_file->commit();
+        } catch (const files::WriteError &e) {
+            throw ExportError(e.what());
+        }
     }
 
     void check(lxw_error error) const
@@ -108,7 +133,10 @@ private:
             QStringLiteral("%1: %2").arg(m_fileName, QString::fromUtf8(lxw_strerror(error))).toStdString());
     }
 
+    // First member: it outlives every call into the writer, the destructor's free included.
+    format::CNumericLocale m_cNumbers;
     QString m_fileName;
+    std::unique_ptr<files::AtomicFile> m_file;
     lxw_workbook *m_book = nullptr;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -35,6 +36,10 @@ QPointer<TF_Preview> F_Preview;
 namespace {
 
 const QColor kNavy(0, 0, 128);
+
+// Pages are laid out in slices of about this many milliseconds between the window's own events: keys,
+// paging and Esc wait at most that long.
+constexpr int kSliceMs = 40;
 
 // The zoom list, in the order the window offers it.
 const char *const kZoomEntries[] = {
@@ -298,10 +303,15 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     // The page box's own entry (not a mere return of the window's activation) generates the pages;
     // menu shortcuts win over the edit's own keys (Ctrl+Z is not its undo here).
     NumEdit1->installEventFilter(this);
+
+    m_generation = new QTimer(this);
+    m_generation->setInterval(0);
+    connect(m_generation, &QTimer::timeout, this, Application::guarded(this, [this] { generateSlice(); }));
 }
 
 TF_Preview::~TF_Preview()
 {
+    stopGenerating();
     // The viewer must not outlive the document it shows.
     ppViewer1->setDocument(nullptr);
 }
@@ -347,9 +357,50 @@ void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (m_executed || !m_document)
         return;
-    Hourglass hourglass;
-    m_document->generate();
+    {
+        Hourglass hourglass;
+        m_document->start();
+    }
     m_executed = true;
+    setCursor(Qt::BusyCursor);
+    m_generation->start();
+}
+
+bool TF_Preview::Generating() const
+{
+    return m_document && m_document->isGenerating();
+}
+
+void TF_Preview::generateSlice()
+{
+    if (m_inSlice)
+        return;
+    if (!Generating()) {
+        stopGenerating();
+        return;
+    }
+    m_inSlice = true;
+    bool more = false;
+    try {
+        // The first page alone, so it shows at once; then slices.
+        more = m_document->generateFor(m_document->pageCount() == 0 ? 0 : kSliceMs);
+    } catch (...) {
+        m_inSlice = false;
+        m_executed = false; // the next entry of the page box tries again
+        stopGenerating();
+        throw;
+    }
+    m_inSlice = false;
+    if (!more)
+        stopGenerating();
+}
+
+void TF_Preview::stopGenerating()
+{
+    m_generation->stop();
+    unsetCursor();
+    if (m_document && m_document->isGenerating())
+        m_document->cancel();
 }
 
 void TF_Preview::NumEdit1Exit(QObject *)
@@ -404,8 +455,22 @@ void TF_Preview::B_SairClick(QObject *)
 
 void TF_Preview::B_ImprimeClick(QObject *)
 {
-    if (m_document)
-        engine::printDocument(*m_document, this, m_document->settings().showPrintDialog);
+    if (!m_document)
+        return;
+    if (Generating()) {
+        // The whole report is printed: the pages still to come are laid out first.
+        m_generation->stop();
+        try {
+            Hourglass hourglass;
+            m_document->generate();
+        } catch (...) {
+            m_executed = false;
+            stopGenerating();
+            throw;
+        }
+        unsetCursor();
+    }
+    engine::printDocument(*m_document, this, m_document->settings().showPrintDialog);
 }
 
 void TF_Preview::SpeedButton3Click(QObject *)
@@ -453,6 +518,15 @@ void TF_Preview::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         Application::guard(this, [this] { FormShow(this); });
+}
+
+void TF_Preview::hideEvent(QHideEvent *event)
+{
+    // Closed (Esc, Sair, the close box) while pages were still coming: nothing more is laid out. (A
+    // minimised window goes on.)
+    if (!event->spontaneous())
+        stopGenerating();
+    QDialog::hideEvent(event);
 }
 
 void TF_Preview::contextMenuEvent(QContextMenuEvent *event)

@@ -9,6 +9,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolButton;
 class TNumEdit;
 
@@ -25,8 +26,11 @@ class ReportViewer;
 ///
 /// Use: create it (owned by the report window, or by the application), Execute() with a report whose
 /// data is open, then release it, also when Execute() throws; ShowModal() does all three. The window
-/// generates the pages itself, once per showing, when the page box first takes the focus; a failed
-/// generation is reported through the application's handler and tried again at the next focus.
+/// generates the pages itself, once per showing, when the page box first takes the focus: in slices
+/// from the event loop, so the first page shows as soon as it is laid out and the window answers
+/// while the rest follows (the status line says which page is being laid out). Closing the window
+/// stops generation at once; printing finishes it first. A failed generation is reported through the
+/// application's handler and tried again at the next focus.
 class TF_Preview : public QDialog
 {
     Q_OBJECT
@@ -70,8 +74,10 @@ public:
     QAction *Zoom1 = nullptr;        // Ctrl+Z
     QAction *Sair1 = nullptr;        // Esc
 
-    /// The pages have been generated during this showing.
+    /// Generation has started during this showing (and not failed).
     bool Executed() const { return m_executed; }
+    /// Pages are still being laid out behind the ones shown.
+    bool Generating() const;
     /// The document of the report being shown; null before Execute.
     engine::ReportDocument *Document() const { return m_document.get(); }
 
@@ -100,13 +106,18 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void gotoTypedPage();
+    void generateSlice();
+    void stopGenerating();
 
     std::unique_ptr<engine::ReportDocument> m_document;
+    QTimer *m_generation = nullptr; // runs the slices from the event loop
+    bool m_inSlice = false;
     bool m_executed = false;
     bool m_boxEntered = false; // the page box has been entered (not merely got the focus back)
 };

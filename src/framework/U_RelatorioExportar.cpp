@@ -5,7 +5,9 @@
 #include "framework/EAbort.h"
 #include "framework/Messages.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,25 +19,21 @@
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
-    setWindowTitle(QStringLiteral("Exportar"));
 
-    // "&Sair" has S: Alt+S closes here as in every window, Alt+V saves.
-    B_Localiza->setText(QStringLiteral("Sal&var"));
-    B_Localiza->setToolTip(QStringLiteral("Salvar"));
     b_detalhe->hide();
     b_imprime->hide();
 
-    Label1 = new QLabel(QStringLiteral("Formato"), ClientArea);
+    Label1 = new QLabel(ClientArea);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setGeometry(8, 20, 50, 21);
     cxComboFormaExportar = new QComboBox(ClientArea);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
-    cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    cxComboFormaExportar->addItems({QString(), QString()});
     cxComboFormaExportar->setGeometry(64, 20, 219, 21);
     Label1->setBuddy(cxComboFormaExportar);
 
-    Label11 = new QLabel(QStringLiteral("Caminho"), ClientArea);
+    Label11 = new QLabel(ClientArea);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label11->setGeometry(8, 56, 50, 21);
@@ -59,6 +57,31 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
 
     setTabOrder(cxComboFormaExportar, caminho);
     resize(489, 168);
+    retranslateUi();
+}
+
+void TF_RelatorioExportar::retranslateUi()
+{
+    // The dialog follows the host's language, as the print form that opens it does.
+    setWindowTitle(tr("Exportar"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a janela"));
+    Sair1->setText(tr("&Sair"));
+    // "&Sair" has S: Alt+S closes here as in every window, Alt+V saves.
+    B_Localiza->setText(tr("Sal&var"));
+    B_Localiza->setToolTip(tr("Salvar"));
+    Label1->setText(tr("Formato"));
+    cxComboFormaExportar->setItemText(0, tr("Excel"));
+    cxComboFormaExportar->setItemText(1, tr("PDF"));
+    Label11->setText(tr("Caminho"));
+    SaveDialog1->setWindowTitle(tr("Salvar como"));
+}
+
+void TF_RelatorioExportar::changeEvent(QEvent *event)
+{
+    TF_Consult_Form5::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar()

@@ -59,6 +59,12 @@ public:
     /// query goes to the spreadsheet (Excel) or the report to the PDF file (PDF). The dialog stays open.
     void B_LocalizaClick(QObject *Sender) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    /// Captions, hints and the formats' names in the active language.
+    void retranslateUi();
+
     QPointer<TF_Print_Form5> m_printForm;
 };

@@ -30,9 +30,9 @@
 
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
+    : lookup::LookupDialog(QStringLiteral("F_PesquisaGlobal"), 426, 336, false, parent)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal"));
     buildForm();
 }
 
@@ -40,13 +40,6 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 void TF_PesquisaGlobal::buildForm()
 {
-    resize(426, 336);
-
-    const lookup::ToolBar bar = lookup::toolBar(this, false);
-    Panel_ToolBar = bar.panel;
-    B_OK = bar.ok;
-    B_Cancela = bar.cancel;
-
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Label1 = new QLabel(QString(), Panel1);
@@ -76,9 +69,6 @@ void TF_PesquisaGlobal::buildForm()
     panelLayout->addLayout(modes);
     panelLayout->addLayout(search);
 
-    Query = new db::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    DataSource1 = new db::DataSource(this, Query);
     m_model = new db::DatasetModel(this);
     m_model->setDataSource(DataSource1);
     DBGrid1 = lookup::dataGrid(this, m_model);
@@ -86,35 +76,15 @@ void TF_PesquisaGlobal::buildForm()
 
     lookup::stackPanels(this, {Panel_ToolBar, Panel1}, DBGrid1);
 
-    const lookup::GridMenu menu = lookup::gridMenu(this);
-    PopupMenu1 = menu.menu;
-    Pesquisar1 = menu.find;
-    OK1 = menu.ok;
-    Cancela1 = menu.cancel;
-    PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Pesquisar2"), &Pesquisar2);
-    lookup::popupOn(DBGrid1, PopupMenu1);
-    lookup::popupOn(Panel1, PopupMenu2);
-
-    connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
-    connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
     connect(B_Pesquisa, &QPushButton::clicked, this,
             Application::guarded(this, [this] { B_PesquisaClick(); }));
-    connect(Pesquisar1, &QAction::triggered, this, Application::guarded(this, [this] { Pesquisar1Click(); }));
-    connect(Pesquisar2, &QAction::triggered, this, Application::guarded(this, [this] { Pesquisar2Click(); }));
-    connect(OK1, &QAction::triggered, this, Application::guarded(this, [this] { OK1Click(); }));
-    connect(Cancela1, &QAction::triggered, this, Application::guarded(this, [this] { Cancela1Click(); }));
-    connect(DBGrid1, &QTableView::doubleClicked, this,
-            Application::guarded(this, [this] { DBGrid1DblClick(); }));
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            Application::guarded(this, [this](int column) { DBGrid1TitleClick(column); }));
 
-    retranslateUi();
-    lookup::installKeyFilter(this, this);
+    finishForm(DBGrid1, Panel1, QStringLiteral("Pesquisar2"), &Pesquisar2);
 }
 
 void TF_PesquisaGlobal::retranslateUi()
 {
-    lookup::translateCommon(this, B_OK, B_Cancela, OK1, Cancela1);
+    lookup::LookupDialog::retranslateUi();
     Label1->setText(QCoreApplication::translate("Lookup", "Modo de Pesquisa:"));
     RadioButton1->setText(QCoreApplication::translate("Lookup", "Conteúdo"));
     RadioButton2->setText(QCoreApplication::translate("Lookup", "Iniciado por"));
@@ -122,13 +92,6 @@ void TF_PesquisaGlobal::retranslateUi()
     B_Pesquisa->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
     Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Pesquisar"));
     Pesquisar2->setText(QCoreApplication::translate("Lookup", "&Localizar"));
-}
-
-void TF_PesquisaGlobal::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
 }
 
 QVariant TF_PesquisaGlobal::Open()
@@ -159,12 +122,6 @@ void TF_PesquisaGlobal::setWordSearchParam()
         .setAsString(lookup::classicPattern(Word_Search->text(), mode));
 }
 
-void TF_PesquisaGlobal::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    Application::guard(this, [this] { FormShow(); });
-}
-
 void TF_PesquisaGlobal::FormShow()
 {
     Pesquisar1->setEnabled(WordSearch);
@@ -180,16 +137,6 @@ void TF_PesquisaGlobal::FormShow()
     Hourglass hourglass;
     Query->close();
     Query->open();
-}
-
-void TF_PesquisaGlobal::B_OKClick()
-{
-    accept();
-}
-
-void TF_PesquisaGlobal::B_CancelaClick()
-{
-    reject();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()
@@ -209,21 +156,6 @@ void TF_PesquisaGlobal::Pesquisar2Click()
 {
     B_PesquisaClick();
     DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal::Cancela1Click()
-{
-    B_CancelaClick();
-}
-
-void TF_PesquisaGlobal::DBGrid1DblClick()
-{
-    B_OKClick();
 }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(int column)
@@ -264,13 +196,8 @@ void TF_PesquisaGlobal::OrdenarPorColuna(int column)
 
 bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
 {
-    const lookup::LookupKey key = lookup::lookupKeyOf(event);
-    if (key == lookup::LookupKey::None)
-        return QDialog::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);
-    const bool inPanel = widget && Panel1->isAncestorOf(widget);
     // The grid's menu is the only one with F3.
-    return lookup::routeKey(this, key, inPanel, watched == DBGrid1 && Pesquisar1->isEnabled(),
-                            {[this] { Pesquisar2Click(); }, [this] { OK1Click(); }, [this] { Cancela1Click(); },
-                             [this] { Pesquisar1Click(); }});
+    return routeKeys(watched, event, widget && Panel1->isAncestorOf(widget),
+                     watched == DBGrid1 && Pesquisar1->isEnabled());
 }

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "lookup/LookupDialog.h"
+
 #include <QVariant>
 #include <QVariantList>
 
-class QAction;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QTableView;
 
 namespace db {
-class DataSource;
 class DatasetModel;
-class Query;
 } // namespace db
 
 /// The classic lookup dialog: the caller writes the whole statement into Query; with WordSearch the
@@ -26,7 +18,7 @@ class Query;
 ///
 /// Keys: Enter in the search panel searches and moves to the grid; Enter in the grid accepts; F3 in the
 /// grid searches (with WordSearch); Esc cancels.
-class TF_PesquisaGlobal : public QDialog
+class TF_PesquisaGlobal : public lookup::LookupDialog
 {
     Q_OBJECT
 
@@ -47,10 +39,7 @@ public:
     /// before any accepted row.
     QVariant GetResults(int position) const;
 
-    // --- the form's components
-    QFrame *Panel_ToolBar = nullptr;
-    QPushButton *B_OK = nullptr;
-    QPushButton *B_Cancela = nullptr;
+    // --- the form's own components (the tool bar, the query and the menus are the core's)
     QFrame *Panel1 = nullptr;
     QLabel *Label1 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
@@ -59,35 +48,22 @@ public:
     QLineEdit *Word_Search = nullptr;
     QPushButton *B_Pesquisa = nullptr;
     QTableView *DBGrid1 = nullptr;
-    db::Query *Query = nullptr;
-    db::DataSource *DataSource1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
+    /// The search box's menu action.
     QAction *Pesquisar2 = nullptr;
 
 protected:
-    virtual void FormShow();
-    virtual void B_OKClick();
-    virtual void B_CancelaClick();
+    void FormShow() override;
     virtual void B_PesquisaClick();
-    virtual void Pesquisar1Click();
+    void Pesquisar1Click() override;
     virtual void Pesquisar2Click();
-    virtual void OK1Click();
-    virtual void Cancela1Click();
-    virtual void DBGrid1DblClick();
-    virtual void DBGrid1TitleClick(int column);
+    void searchActionClick() override { Pesquisar2Click(); }
+    void DBGrid1TitleClick(int column) override;
 
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void retranslateUi() override;
 
 private:
     void buildForm();
-    /// Texts in the active language; again on every language change.
-    void retranslateUi();
     void setWordSearchParam();
     /// Sorts by a column, rewriting the whole statement; "Erro no filtro!" and the old statement back
     /// when the new one fails.

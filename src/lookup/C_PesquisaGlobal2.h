@@ -1,23 +1,12 @@
 #pragma once
 
+#include "lookup/LookupDialog.h"
 #include "lookup/PgStyle.h"
 
-#include <QDialog>
 #include <QVariant>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QTableView;
-
 namespace db {
-class DataSource;
 class DatasetModel;
-class Query;
 } // namespace db
 
 /// The classic two-list lookup dialog: wraps the caller's statement like the word-search dialog and
@@ -27,7 +16,7 @@ class Query;
 ///
 /// Keys: Enter in the search panel searches and moves to the grid; Enter elsewhere accepts; Esc
 /// cancels; F3 searches (word-search mode).
-class TF_PesquisaGlobal2 : public QDialog
+class TF_PesquisaGlobal2 : public lookup::WordSearchDialog
 {
     Q_OBJECT
 
@@ -39,50 +28,22 @@ public:
     /// order (Contendo, Iniciado, Finalizado, =, <, <=, >, >=, <>).
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
-    QString Predicado(const QString &operador, const QString &valor) const;
-
-    // --- the form's components
-    QFrame *Panel_ToolBar = nullptr;
-    QPushButton *B_OK = nullptr;
-    QPushButton *B_Cancela = nullptr;
-    QFrame *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
+    // --- the form's own components (the tool bar, the search strip, the query and the menus are the
+    // core's)
     QPushButton *B_Pesquisa = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QTableView *DBGrid1 = nullptr;
-    db::Query *Query = nullptr;
-    db::DataSource *DataSource1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
 protected:
-    virtual void FormShow();
-    virtual void B_OKClick();
-    virtual void B_CancelaClick();
+    void FormShow() override;
     virtual void B_PesquisaClick();
-    virtual void Pesquisar1Click();
-    virtual void Localizar1Click();
-    virtual void OK1Click();
-    virtual void Cancela1Click();
-    virtual void DBGrid1DblClick();
-    virtual void DBGrid1TitleClick(int column);
+    void Pesquisar1Click() override;
+    void DBGrid1TitleClick(int column) override;
 
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void retranslateUi() override;
 
 private:
     void buildForm();
-    /// Texts in the active language; again on every language change.
-    void retranslateUi();
 
     db::DatasetModel *m_model = nullptr;
 };

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "lookup/LookupDialog.h"
 #include "lookup/PgStyle.h"
 
-#include <QDialog>
 #include <QVariant>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QTableView;
-
 namespace db {
-class DataSource;
 class DatasetModel;
-class Query;
 } // namespace db
 
 /// The word-search lookup dialog: picks one row of a caller's SELECT and returns one of its columns.
@@ -31,7 +20,7 @@ class Query;
 /// Keys: Enter in the search box searches (one found row accepts at once; the focus goes to the grid
 /// unless several rows were found), Enter elsewhere accepts, Esc cancels, F3 searches (word-search mode
 /// only), a double click on a row accepts, a click on a column title sorts ascending by it.
-class TF_PesquisaGlobal5 : public QDialog
+class TF_PesquisaGlobal5 : public lookup::WordSearchDialog
 {
     Q_OBJECT
 
@@ -49,60 +38,29 @@ public:
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString &OrderField);
 
-    /// The comparison part of a search condition (LIKE pattern or operator, then a literal and a blank).
-    QString Predicado(const QString &operador, const QString &valor) const;
-
-    // --- the form's components, in the order the window shows them
-    QFrame *Panel_ToolBar = nullptr;
-    QPushButton *B_OK = nullptr;
-    QPushButton *B_Cancela = nullptr;
+    // --- the form's own components (the tool bar, the search strip, the query and the menus are the
+    // core's)
     QPushButton *B_Localiza = nullptr;
-    QFrame *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QTableView *DBGrid1 = nullptr;
-    db::Query *Query = nullptr;
-    db::DataSource *DataSource1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
     /// The model the grid shows (rows fetched as the grid scrolls).
     db::DatasetModel *gridModel() const { return m_model; }
 
 protected:
     // --- event handlers (each runs under the application's guard when a user action reaches it)
-    virtual void FormShow();
-    virtual void B_OKClick();
-    virtual void B_CancelaClick();
+    void FormShow() override;
     /// The search; ends silently (EAbort) when two or more rows were found.
     virtual void B_LocalizaClick();
-    virtual void Pesquisar1Click();
-    virtual void OK1Click();
-    virtual void Cancela1Click();
-    virtual void Localizar1Click();
+    void Pesquisar1Click() override;
     virtual void Word_SearchChange();
-    virtual void DBGrid1DblClick();
-    virtual void DBGrid1TitleClick(int column);
+    void DBGrid1TitleClick(int column) override;
     virtual void QueryAfterOpen();
 
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void retranslateUi() override;
 
 private:
     void buildForm();
-    /// Texts in the active language; again on every language change.
-    void retranslateUi();
-    /// Opens the query with the grid sized to its columns.
-    void openQuery();
 
     db::DatasetModel *m_model = nullptr;
     bool m_wordSearch = false; // the form's tag: 1 while open in word-search mode

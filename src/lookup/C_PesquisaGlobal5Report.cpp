@@ -44,9 +44,10 @@ constexpr int FirstDataColumnMinWidthPx = 50;
 
 } // namespace
 
-TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(parent)
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
+    : lookup::WordSearchDialog(QStringLiteral("F_PesquisaGlobal5Report"), 526, 380, true,
+                               lookup::operatorsIniciadoFirst(), false, parent)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     buildForm();
     FormCreate();
 }
@@ -55,24 +56,9 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::buildForm()
 {
-    resize(526, 380);
-
-    const lookup::ToolBar bar = lookup::toolBar(this, true);
-    Panel_ToolBar = bar.panel;
-    B_OK = bar.ok;
-    B_Cancela = bar.cancel;
-    B_Localiza = bar.locate;
-
-    const lookup::SearchPanel strip = lookup::searchPanel(this, lookup::operatorsIniciadoFirst(), false);
-    Panel1 = strip.panel;
+    B_Localiza = locateButton();
     Panel1->setFixedHeight(54);
     Panel1->layout()->setSpacing(2);
-    ComboBox1 = strip.field;
-    ComboBox2 = strip.op;
-    Word_Search = strip.word;
-    RadioMaiuscula = strip.upper;
-    RadioMinuscula = strip.lower;
-    RadioIdentico = strip.identical;
 
     pnlAtivo = new QFrame(this);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
@@ -87,10 +73,6 @@ void TF_PesquisaGlobal5Report::buildForm()
     ativoLayout->addWidget(chkInativos);
     ativoLayout->addStretch();
 
-    Query = new db::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    DataSource1 = new db::DataSource(this, Query);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
     m_model = new MarkModel(this);
     m_model->setDataSource(DataSource1);
     m_view = new QSortFilterProxyModel(this);
@@ -136,18 +118,6 @@ void TF_PesquisaGlobal5Report::buildForm()
 
     lookup::stackPanels(this, {Panel_ToolBar, Panel1, pnlAtivo}, cxGrid1, {pnlMultiplasSelecao});
 
-    const lookup::GridMenu menu = lookup::gridMenu(this);
-    PopupMenu1 = menu.menu;
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menu.find;
-    OK1 = menu.ok;
-    Cancela1 = menu.cancel;
-    PopupMenu2 = lookup::searchMenu(this, QStringLiteral("Localizar1"), &Localizar1);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-
-    lookup::popupOn(this, PopupMenu1);
-    lookup::popupOn(cxGrid1, PopupMenu1);
-    lookup::popupOn(Word_Search, PopupMenu2);
     // The grid's own filter: a column title's menu.
     QHeaderView *titles = cxGrid1->horizontalHeader();
     titles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -174,14 +144,8 @@ void TF_PesquisaGlobal5Report::buildForm()
                 }
             }));
 
-    connect(B_OK, &QPushButton::clicked, this, Application::guarded(this, [this] { B_OKClick(); }));
-    connect(B_Cancela, &QPushButton::clicked, this, Application::guarded(this, [this] { B_CancelaClick(); }));
     connect(B_Localiza, &QPushButton::clicked, this,
             Application::guarded(this, [this] { B_LocalizaClick(); }));
-    connect(Pesquisar1, &QAction::triggered, this, Application::guarded(this, [this] { Pesquisar1Click(); }));
-    connect(OK1, &QAction::triggered, this, Application::guarded(this, [this] { OK1Click(); }));
-    connect(Cancela1, &QAction::triggered, this, Application::guarded(this, [this] { Cancela1Click(); }));
-    connect(Localizar1, &QAction::triggered, this, Application::guarded(this, [this] { Localizar1Click(); }));
     connect(Word_Search, &QLineEdit::textChanged, this,
             Application::guarded(this, [this] { Word_SearchChange(); }));
     connect(chkAtivos, &QCheckBox::clicked, this, Application::guarded(this, [this] { chkAtivosClick(); }));
@@ -197,8 +161,6 @@ void TF_PesquisaGlobal5Report::buildForm()
                 if (m_multi && index.column() == m_model->markColumn())
                     m_model->toggle(m_view->mapToSource(index).row());
             }));
-    connect(cxGrid1, &QTableView::doubleClicked, this,
-            Application::guarded(this, [this] { cxGrid1DBTableView1DblClick(); }));
     Query->setAfterOpen([this](db::Query &) {
         // Every opening resets the grid's columns: lay them out again.
         QHeaderView *header = cxGrid1->horizontalHeader();
@@ -221,8 +183,7 @@ void TF_PesquisaGlobal5Report::buildForm()
             keepFirstDataColumnWide();
     });
 
-    retranslateUi();
-    lookup::installKeyFilter(this, this);
+    finishWordSearchForm(cxGrid1, Word_Search);
 }
 
 int TF_PesquisaGlobal5Report::firstDataColumn() const
@@ -241,9 +202,8 @@ void TF_PesquisaGlobal5Report::keepFirstDataColumnWide()
 
 void TF_PesquisaGlobal5Report::retranslateUi()
 {
-    lookup::translateCommon(this, B_OK, B_Cancela, OK1, Cancela1);
+    lookup::WordSearchDialog::retranslateUi();
     B_Localiza->setText(QCoreApplication::translate("Lookup", "&Localizar"));
-    lookup::translateCaseModes(RadioMaiuscula, RadioMinuscula, RadioIdentico);
     chkAtivos->setText(QCoreApplication::translate("Lookup", "Ativos"));
     chkInativos->setText(QCoreApplication::translate("Lookup", "Inativos"));
     b_SelecionarTodos->setToolTip(QCoreApplication::translate("Lookup", "Selecionar Todos"));
@@ -251,13 +211,6 @@ void TF_PesquisaGlobal5Report::retranslateUi()
     b_InverterSelecao->setToolTip(QCoreApplication::translate("Lookup", "Inverter Seleção"));
     Pesquisar1->setText(QCoreApplication::translate("Lookup", "&Localizar"));
     Localizar1->setText(QCoreApplication::translate("Lookup", "Localizar"));
-}
-
-void TF_PesquisaGlobal5Report::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
 }
 
 void TF_PesquisaGlobal5Report::LimparParametros()
@@ -320,10 +273,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         ComboBox1->setProperty("fitted", entries.size() > 3);
         if (selColumn >= 0)
             entries.removeAt(m_activeColumn >= 0 && m_activeColumn < selColumn ? selColumn - 1 : selColumn);
-        ComboBox1->clear();
-        ComboBox1->addItems(entries);
-        lookup::selectEntry(ComboBox1, p.DefaultField.toInt() - 1);
-        lookup::selectEntry(ComboBox2, p.DefaultOperator.toInt() - 1);
+        offerColumns(entries, p.DefaultField.toInt(), p.DefaultOperator.toInt());
         Query->afterOpen(*Query);
         m_wordSearch = true;
 
@@ -385,11 +335,6 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::resultList()
     return keys;
 }
 
-QString TF_PesquisaGlobal5Report::Predicado(const QString &operador, const QString &valor) const
-{
-    return lookup::predicado(operador, valor);
-}
-
 void TF_PesquisaGlobal5Report::setGridFilter(int column, const QString &text)
 {
     m_view->setFilterKeyColumn(column);
@@ -432,16 +377,6 @@ void TF_PesquisaGlobal5Report::FormCloseQuery()
     LimparParametros();
 }
 
-void TF_PesquisaGlobal5Report::B_OKClick()
-{
-    accept();
-}
-
-void TF_PesquisaGlobal5Report::B_CancelaClick()
-{
-    reject();
-}
-
 void TF_PesquisaGlobal5Report::B_LocalizaClick()
 {
     const bool ativo = !pnlAtivo->isHidden();
@@ -454,13 +389,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         // The lines only: the statement runs once, with its condition.
         MontarSql(false);
         Hourglass hourglass;
-        const lookup::CaseMode mode = RadioMaiuscula->isChecked()   ? lookup::CaseMode::Upper
-                                      : RadioMinuscula->isChecked() ? lookup::CaseMode::Lower
-                                                                    : lookup::CaseMode::Identical;
-        QStringList lines = Query->sql();
-        lookup::replaceSearchCondition(lines, lookup::searchCondition(ComboBox1->currentText(),
-                                                                      ComboBox2->currentText(),
-                                                                      Word_Search->text(), mode));
+        QStringList lines = withSearchCondition(Query->sql());
         if (ativo) {
             // After the ORDER BY marker: this dialog never sorts there, so the line extends the WHERE.
             const QString flag = parametrosPesquisa.nomeCampoAtivo;
@@ -474,36 +403,12 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         Query->setSql(lines);
         Query->open();
     }
-    if (Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (!Query->eof()) {
-        Query->first();
-        Abort();
-    }
-    B_OKClick();
+    acceptSingleRow();
 }
 
 void TF_PesquisaGlobal5Report::Pesquisar1Click()
 {
     B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal5Report::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal5Report::Cancela1Click()
-{
-    B_CancelaClick();
-}
-
-void TF_PesquisaGlobal5Report::Localizar1Click()
-{
-    B_LocalizaClick();
-    cxGrid1->setFocus();
 }
 
 void TF_PesquisaGlobal5Report::Word_SearchChange()
@@ -529,10 +434,14 @@ void TF_PesquisaGlobal5Report::markShownRows(bool (*change)(bool marked))
     // The grid holds every row, as its own sorting and filtering work on all of them.
     while (m_model->canFetchMore())
         m_model->fetchMore();
-    for (int shown = 0; shown < m_view->rowCount(); ++shown) {
-        const int row = m_view->mapToSource(m_view->index(shown, 0)).row();
-        m_model->setMarked(row, change(m_model->isMarked(row)));
-    }
+    // The rows shown are taken before any mark changes: sorted by the mark column, the grid moves rows
+    // as their marks change.
+    const int shownCount = m_view->rowCount();
+    QList<int> rows;
+    rows.reserve(shownCount);
+    for (int shown = 0; shown < shownCount; ++shown)
+        rows.append(m_view->mapToSource(m_view->index(shown, 0)).row());
+    m_model->setMarks(rows, change);
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()
@@ -568,10 +477,5 @@ bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
             m_model->toggle(m_view->mapToSource(current).row());
         return true;
     }
-    const lookup::LookupKey key = lookup::lookupKeyOf(event);
-    if (key == lookup::LookupKey::None)
-        return QDialog::eventFilter(watched, event);
-    return lookup::routeKey(this, key, watched == Word_Search, Pesquisar1->isEnabled(),
-                            {[this] { Localizar1Click(); }, [this] { OK1Click(); },
-                             [this] { Cancela1Click(); }, [this] { Pesquisar1Click(); }});
+    return routeKeys(watched, event, watched == Word_Search, Pesquisar1->isEnabled());
 }

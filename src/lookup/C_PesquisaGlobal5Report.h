@@ -1,29 +1,16 @@
 #pragma once
 
+#include "lookup/LookupDialog.h"
 #include "lookup/PgStyle.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QVariant>
 
 #include <optional>
 
 class MarkModel;
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
 class QSortFilterProxyModel;
-class QTableView;
-
-namespace db {
-class DataSource;
-class Query;
-} // namespace db
 
 /// The parameters of one call of the multi-select lookup dialog. They return to these defaults after
 /// every call, so a caller sets every field it needs before every call.
@@ -50,7 +37,7 @@ struct TParametrosPesquisa
 /// rows in red, and returns the chosen keys. One instance for the library's life
 /// (F_PesquisaGlobal5Report). Keys as in the word-search dialog (Enter in the search box searches, Enter
 /// elsewhere accepts, Esc cancels, F3 searches).
-class TF_PesquisaGlobal5Report : public QDialog
+class TF_PesquisaGlobal5Report : public lookup::WordSearchDialog
 {
     Q_OBJECT
 
@@ -67,24 +54,13 @@ public:
     /// result wider than the grid) reset the parameters and are thrown.
     std::optional<QStringList> Open();
 
-    QString Predicado(const QString &operador, const QString &valor) const;
-
     /// The grid's own filter over the loaded rows (no new query): rows whose column (a column of the
     /// result) contains the text; an empty text removes the filter.
     void setGridFilter(int column, const QString &text);
 
-    // --- the form's components, in the order the window shows them
-    QFrame *Panel_ToolBar = nullptr;
-    QPushButton *B_OK = nullptr;
-    QPushButton *B_Cancela = nullptr;
+    // --- the form's own components, in the order the window shows them (the tool bar, the search strip,
+    // the query and the menus are the core's)
     QPushButton *B_Localiza = nullptr;
-    QFrame *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QFrame *pnlAtivo = nullptr;
     QCheckBox *chkAtivos = nullptr;
     QCheckBox *chkInativos = nullptr;
@@ -93,14 +69,6 @@ public:
     QPushButton *b_SelecionarTodos = nullptr;
     QPushButton *b_DesmarcarTodos = nullptr;
     QPushButton *b_InverterSelecao = nullptr;
-    db::Query *Query = nullptr;
-    db::DataSource *DataSource1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
     MarkModel *gridModel() const { return m_model; }
     QSortFilterProxyModel *gridView() const { return m_view; }
@@ -108,16 +76,11 @@ public:
 protected:
     // --- event handlers
     virtual void FormCreate();
-    virtual void FormShow();
+    void FormShow() override;
     virtual void FormCloseQuery();
-    virtual void B_OKClick();
-    virtual void B_CancelaClick();
     /// The search; ends silently (EAbort) when two or more rows were found.
     virtual void B_LocalizaClick();
-    virtual void Pesquisar1Click();
-    virtual void OK1Click();
-    virtual void Cancela1Click();
-    virtual void Localizar1Click();
+    void Pesquisar1Click() override;
     virtual void Word_SearchChange();
     virtual void chkAtivosClick();
     virtual void chkInativosClick();
@@ -125,16 +88,15 @@ protected:
     virtual void b_DesmarcarTodosClick();
     virtual void b_InverterSelecaoClick();
     virtual void cxGrid1DBTableView1DblClick();
+    void DBGrid1DblClick() override { cxGrid1DBTableView1DblClick(); }
 
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void retranslateUi() override;
 
 private:
     void buildForm();
-    /// Texts in the active language; again on every language change.
-    void retranslateUi();
     /// The base statement: the caller's SELECT inside "SELECT T.*  FROM (" ... ") T " and the markers.
     void MontarSql(bool run);
     void LimparParametros();

@@ -350,6 +350,12 @@ SearchPanel searchPanel(QWidget *dialog, const QStringList &operators, bool with
     return strip;
 }
 
+static QList<QKeySequence> enterKeys()
+{
+    // The first is the one a menu shows: "Enter", the key's name on the keyboard, not "Return".
+    return {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)};
+}
+
 GridMenu gridMenu(QWidget *dialog)
 {
     GridMenu menu;
@@ -360,7 +366,7 @@ GridMenu gridMenu(QWidget *dialog)
     menu.menu->addSeparator();
     menu.ok = menu.menu->addAction(QString());
     menu.ok->setObjectName(QStringLiteral("OK1"));
-    menu.ok->setShortcut(QKeySequence(Qt::Key_Return));
+    menu.ok->setShortcuts(enterKeys());
     menu.cancel = menu.menu->addAction(QString());
     menu.cancel->setObjectName(QStringLiteral("Cancela1"));
     menu.cancel->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -374,7 +380,7 @@ QMenu *searchMenu(QWidget *dialog, const QString &actionName, QAction **action)
     auto *menu = new QMenu(dialog);
     *action = menu->addAction(QString());
     (*action)->setObjectName(actionName);
-    (*action)->setShortcut(QKeySequence(Qt::Key_Return));
+    (*action)->setShortcuts(enterKeys());
     (*action)->setShortcutContext(Qt::WidgetShortcut);
     return menu;
 }

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 MarkModel::MarkModel(QObject *parent) : db::DatasetModel(parent)
 {
     // Every run of the statement starts with the marks the statement gives.
@@ -34,6 +36,26 @@ void MarkModel::setMarked(int row, bool marked)
     m_marks.insert(row, marked);
     const QModelIndex cell = index(row, m_markColumn);
     emit dataChanged(cell, cell, {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
+}
+
+void MarkModel::setMarks(const QList<int> &rows, const std::function<bool(bool marked)> &change)
+{
+    if (m_markColumn < 0)
+        return;
+    const int count = rowCount();
+    int top = count;
+    int bottom = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count)
+            continue;
+        m_marks.insert(row, change(isMarked(row)));
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+    }
+    if (bottom < 0)
+        return;
+    emit dataChanged(index(top, m_markColumn), index(bottom, m_markColumn),
+                     {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
 }
 
 QVariant MarkModel::data(const QModelIndex &index, int role) const

@@ -3,6 +3,9 @@
 #include "db/DatasetModel.h"
 
 #include <QHash>
+#include <QList>
+
+#include <functional>
 
 /// The multi-select dialog's rows: a dataset model whose mark column (SEL) is a check box kept in the
 /// dialog's own copy (marks never reach the database), and whose text turns red for inactive rows
@@ -23,6 +26,9 @@ public:
     /// The mark of a fetched row: the edited value, else the statement's (1 = marked).
     bool isMarked(int row) const;
     void setMarked(int row, bool marked);
+    /// Gives each of rows the mark change(its mark) and then tells the views once: a sorting view moves
+    /// rows only after every mark is set, so the rows to mark must be known before the first changes.
+    void setMarks(const QList<int> &rows, const std::function<bool(bool marked)> &change);
     /// Clicking a check cell or Space on it: anywhere in the cell, not only on the box.
     void toggle(int row);
 

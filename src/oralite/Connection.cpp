@@ -7,6 +7,8 @@
 #include "SqliteValues.h"
 #include "TableFunctionModule.h"
 #include "Tokenizer.h"
+#include "files/PrivateFiles.h"
+#include "files/ProtectedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
+
 #include <sqlite3.h>
+
+#include <mutex>
 
 namespace oralite {
 
@@ -53,6 +59,45 @@ bool writable(const QFileInfo &info)
            (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+
+// SQLite's ordinary scalar, aggregate and window functions a session may call besides the dialect's
+// own and the catalogue's; anything else compiled in (fts3_tokenizer, sqlite_*, load_extension ...)
+// reaches into the engine, not into data.
+bool ordinaryFunction(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *n :
+             {"abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif",
+              "instr", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif",
+              "octet_length", "printf", "quote", "random", "randomblob", "replace", "round", "rtrim", "sign",
+              "soundex", "substr", "substring", "trim", "typeof", "unhex", "unicode", "unlikely", "upper",
+              "zeroblob", "avg", "count", "group_concat", "string_agg", "sum", "total", "date", "time",
+              "datetime", "julianday", "unixepoch", "strftime", "timediff", "row_number", "rank",
+              "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value",
+              "nth_value", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling",
+              "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
+              "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "json", "json_array",
+              "json_array_length", "json_extract", "json_insert", "json_object", "json_patch", "json_remove",
+              "json_replace", "json_set", "json_type", "json_valid", "json_quote", "json_group_array",
+              "json_group_object"})
+            set.insert(QString::fromLatin1(n));
+        return set;
+    }();
+    return names.contains(name);
+}
+
+// Tables of SQLite's own that show the file's inside (its catalogue with the private tables'
+// DDL, pages, statements, tokenizers): no ERP object, so to a session none exists.
+bool engineTable(const QString &upperName)
+{
+    static const QSet<QString> names = {QStringLiteral("SQLITE_MASTER"),   QStringLiteral("SQLITE_SCHEMA"),
+                                        QStringLiteral("SQLITE_TEMP_MASTER"), QStringLiteral("SQLITE_TEMP_SCHEMA"),
+                                        QStringLiteral("DBSTAT"),          QStringLiteral("SQLITE_DBPAGE"),
+                                        QStringLiteral("SQLITE_STMT"),     QStringLiteral("SQLITE_DBDATA"),
+                                        QStringLiteral("SQLITE_DBPTR"),    QStringLiteral("FTS3TOKENIZE")};
+    return names.contains(upperName) || upperName.startsWith(QLatin1String("PRAGMA_"));
+}
 
 QString flatTableName(const QString &qualifiedName)
 {
@@ -241,6 +286,14 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
                    "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
+    // A new database file is its owner's alone (SQLite would make it 0644, readable by every account);
+    // SQLite gives its -wal and -shm the same mode.
+    bool madeFile = false;
+    if (!memory && (flags & SQLITE_OPEN_CREATE) && !QFileInfo(mainFile).isSymLink() && !QFileInfo::exists(mainFile)) {
+        madeFile = files::createPrivateFile(mainFile);
+        if (!madeFile && errno == EEXIST && mode == Mode::Create)
+            throw OraError(1501, QStringLiteral("CREATE DATABASE failed: the file exists: %1").arg(mainFile));
+    }
     sqlite3 *db = nullptr;
     // A connection is used by one thread at a time (Qt's rule for its connections): SQLite need not
     // lock the connection's mutex around every call.
@@ -249,12 +302,30 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
+        if (madeFile)
+            QFile::remove(mainFile);
         throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
                                   .arg(mainFile, why));
     }
     connection->m_db = db;
+    if (!memory) {
+        // No file writer of the program may put a report where this database or its journal is.
+        files::protectDatabase(mainFile);
+        connection->m_protectedFile = mainFile;
+    }
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
+        // What one statement can allocate is bounded: each value, the statement's text, the
+        // columns of a row (Oracle's most), and SQLite's memory in the process.
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxValueBytes);
+        sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, maxValueBytes);
+        sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 1000);
+        static std::once_flag heapLimit;
+        std::call_once(heapLimit, [] {
+            const sqlite3_int64 current = sqlite3_hard_heap_limit64(-1);
+            if (current == 0 || current > maxHeapBytes)
+                sqlite3_hard_heap_limit64(maxHeapBytes);
+        });
         // "X" is a name in Oracle, never a string: a missing column must fail, not become a constant.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -339,6 +410,15 @@ QString Connection::takeDenial()
     return text;
 }
 
+bool Connection::namesPrivateTable(const QString &sqliteSql) const
+{
+    for (const QString &table : m_privateTables) {
+        if (sqliteSql.contains(QLatin1Char('"') + table + QLatin1Char('"'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 void Connection::deny(const QString &oracleText)
 {
     if (m_denial.isEmpty())
@@ -384,8 +464,11 @@ int Connection::authorize(void *self, int action, const char *a, const char *b, 
             // Reading: the column reads as NULL would hide the refusal; refuse the statement.
             return SQLITE_DENY;
         }
-        if (table == QLatin1String("SQLITE_MASTER") || table == QLatin1String("SQLITE_SCHEMA") ||
-            table == QLatin1String("SQLITE_TEMP_MASTER") || table == QLatin1String("SQLITE_SEQUENCE")) {
+        if (engineTable(table)) {
+            c->deny(QStringLiteral("ORA-00942: table or view does not exist"));
+            return SQLITE_DENY;
+        }
+        if (table == QLatin1String("SQLITE_SEQUENCE")) {
             if (action == SQLITE_READ)
                 return SQLITE_OK;
             c->deny(QStringLiteral("ORA-01031: insufficient privileges"));
@@ -405,11 +488,13 @@ int Connection::authorize(void *self, int action, const char *a, const char *b, 
         }
         return SQLITE_OK;
     }
-    case SQLITE_FUNCTION:
+    case SQLITE_FUNCTION: {
         // The name stays unknown (ORA-00904; PLS-00201 in a block) while the role is not enabled.
-        if (!c->roleEnabled() && c->m_declared.contains(QString::fromUtf8(b ? b : "").toLower()))
-            return SQLITE_DENY;
-        return SQLITE_OK;
+        const QString name = QString::fromUtf8(b ? b : "").toLower();
+        if (c->m_declared.contains(name))
+            return c->roleEnabled() ? SQLITE_OK : SQLITE_DENY;
+        return isBuiltinFunction(name) || ordinaryFunction(name) ? SQLITE_OK : SQLITE_DENY;
+    }
     case SQLITE_SELECT:
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -453,6 +538,9 @@ void Connection::close()
     // close_v2 waits for statements still held by results before it really closes.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    if (!m_protectedFile.isEmpty())
+        files::releaseDatabase(m_protectedFile);
+    m_protectedFile.clear();
 }
 
 NlsSettings Connection::nls() const
@@ -541,6 +629,35 @@ void Connection::execute(const QString &sql)
         sqlite3_free(message);
         throw errorFrom(oracleMessage(text, sql));
     }
+}
+
+void Connection::beforeWrite()
+{
+    if (m_callerTransaction && m_db && sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("ROLLBACK"));
+}
+
+void Connection::endTransaction(bool commitIt)
+{
+    if (!m_db)
+        throw OraError(3114, QStringLiteral("not connected to ORACLE"));
+    if (commitIt)
+        commit();
+    else
+        rollback();
+    m_callerTransaction = false;
 }
 
 } // namespace oralite

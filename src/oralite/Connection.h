@@ -48,6 +48,23 @@ public:
     /// Runs a statement of our own (set-up), throwing OraError on failure.
     void execute(const QString &sql);
 
+    // Transactions as Qt's Oracle driver gives them: each statement commits by itself until the
+    // caller begins a transaction; from then on writes stay in one transaction, which COMMIT or
+    // ROLLBACK statements end (the next write opens another) and endTransaction() ends for good.
+    // One file holds every schema, so a commit is atomic across schemas.
+    /// QSqlDatabase::transaction(): statements no longer commit by themselves.
+    void beginTransaction() { m_callerTransaction = true; }
+    /// QSqlDatabase::commit()/rollback(): ends the open transaction, if any, and the caller's mode.
+    void endTransaction(bool commit);
+    /// Whether the caller began a transaction that endTransaction() has not ended.
+    bool callerTransaction() const { return m_callerTransaction; }
+    /// Before a statement that may write: in the caller's transaction, opens one when none is open
+    /// (taking the write lock now, so that the statement never fails half way for it).
+    void beforeWrite();
+    /// The COMMIT and ROLLBACK statements: end the open transaction; nothing to end is no error.
+    void commit();
+    void rollback();
+
     /// While one lives, the connection runs the database's own code (routines, role checks): the
     /// privilege checks that guard sessions' statements do not apply.
     class Trusted
@@ -73,6 +90,8 @@ public:
     bool guarded() const { return m_guarded && m_trusted == 0; }
     /// The Oracle text of the last privilege refusal, cleared when taken.
     QString takeDenial();
+    /// Whether SQLite text names one of the tables a session must not know of.
+    bool namesPrivateTable(const QString &sqliteSql) const;
 
     /// Whether the session reaches the database's tables and routines: the database needs no role,
     /// or SET ROLE enabled it.
@@ -90,6 +109,7 @@ private:
     bool roleObject(const QString &table) const;
 
     bool m_guarded = false;
+    bool m_callerTransaction = false;
     int m_trusted = 0;
     QString m_denial;
     QSet<QString> m_privateTables; // SQLite names, upper case
@@ -97,6 +117,7 @@ private:
     QSet<QString> m_roleTables;    // session (TEMP) tables of the database, upper case
 
     sqlite3 *m_db = nullptr;
+    QString m_protectedFile; // the database file while it is open
     SessionState m_session;
     int m_catalogGeneration = -1;
     QSet<QString> m_declared;      // flat names of routines declared on this connection

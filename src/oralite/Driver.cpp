@@ -101,9 +101,18 @@ public:
 
     QVariant handle() const override { return QVariant::fromValue(static_cast<void *>(m_connection.get())); }
 
-    bool beginTransaction() override { return run(QStringLiteral("BEGIN")); }
-    bool commitTransaction() override { return run(QStringLiteral("COMMIT")); }
-    bool rollbackTransaction() override { return run(QStringLiteral("ROLLBACK")); }
+    bool beginTransaction() override
+    {
+        return run([](Connection &c) { c.beginTransaction(); });
+    }
+    bool commitTransaction() override
+    {
+        return run([](Connection &c) { c.endTransaction(true); });
+    }
+    bool rollbackTransaction() override
+    {
+        return run([](Connection &c) { c.endTransaction(false); });
+    }
 
     QString escapeIdentifier(const QString &identifier, IdentifierType) const override
     {
@@ -122,7 +131,7 @@ public:
     }
 
 private:
-    bool run(const QString &sql)
+    template <typename Step> bool run(Step step)
     {
         if (!m_connection || !m_connection->isOpen()) {
             setLastError(oraSqlError(QStringLiteral("ORA-03114: not connected to ORACLE"),
@@ -130,7 +139,7 @@ private:
             return false;
         }
         try {
-            m_connection->execute(sql);
+            step(*m_connection);
         } catch (const OraError &e) {
             setLastError(oraSqlError(e.message(), QSqlError::TransactionError));
             return false;

@@ -6,10 +6,14 @@
 #include "SqliteValues.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -256,14 +260,314 @@ void toDateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
-void toNumberFunction(sqlite3_context *context, int, sqlite3_value **argv)
+
+// ---- arithmetic, as Oracle does it: dates, implicit conversions and their errors ----------------
+
+// NUMBER's text under the session's decimal character, as Oracle converts text implicitly: sign,
+// digits, one decimal character, an exponent; no group separators. ORA-01722 otherwise.
+double implicitNumber(const QString &text, const NlsSettings &nls)
+{
+    QString t = text.trimmed();
+    QString plain;
+    plain.reserve(t.size());
+    bool decimalSeen = false;
+    for (QChar c : std::as_const(t)) {
+        if (c == nls.decimal && !decimalSeen) {
+            plain += QLatin1Char('.');
+            decimalSeen = true;
+        } else if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            throw OraError(1722, QStringLiteral("invalid number"));
+        } else {
+            plain += c;
+        }
+    }
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!number.match(plain).hasMatch())
+        throw OraError(1722, QStringLiteral("invalid number"));
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw OraError(1426, QStringLiteral("numeric overflow"));
+    return v;
+}
+
+struct Operand
+{
+    enum Kind { Null, Integer, Real, Date } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QDateTime date;
+    double number() const { return kind == Integer ? double(integer) : real; }
+};
+
+Operand operandOf(sqlite3_context *context, sqlite3_value *value)
+{
+    Operand o;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        o.kind = Operand::Integer;
+        o.integer = sqlite3_value_int64(value);
+        return o;
+    case SQLITE_FLOAT:
+        o.kind = Operand::Real;
+        o.real = sqlite3_value_double(value);
+        return o;
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int length = sqlite3_value_bytes(value);
+        if (length == 0)
+            return o;
+        if (isCanonicalDate(text, length)) {
+            o.date = parseStoredDate(text, length);
+            if (o.date.isValid()) {
+                o.kind = Operand::Date;
+                return o;
+            }
+        }
+        o.kind = Operand::Real;
+        o.real = implicitNumber(QString::fromUtf8(text, length), connectionOf(context)->nls());
+        return o;
+    }
+    case SQLITE_BLOB:
+        throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got BLOB"));
+    default:
+        return o;
+    }
+}
+
+OraError dateNotNumber()
+{
+    return OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+}
+
+void resultNumber(sqlite3_context *context, double v)
+{
+    if (!std::isfinite(v))
+        throw OraError(1426, QStringLiteral("numeric overflow"));
+    sqlite3_result_double(context, v);
+}
+
+// DATE holds whole seconds from year 1 to 9999 here: a fraction of a day becomes hours, minutes and
+// seconds, rounded to the second.
+void resultDate(sqlite3_context *context, const QDateTime &base, double days)
+{
+    constexpr double maxDays = 3700000; // more than the whole range
+    if (!std::isfinite(days) || std::abs(days) > maxDays)
+        throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    const QDateTime moved = base.addSecs(qRound64(days * 86400.0));
+    if (moved.date().year() < 1 || moved.date().year() > 9999)
+        throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    resultText(context, canonicalDate(moved));
+}
+
+void addFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     guarded(context, [&] {
-        if (isNullish(argv[0]))
+        const Operand a = operandOf(context, argv[0]);
+        const Operand b = operandOf(context, argv[1]);
+        if (a.kind == Operand::Null || b.kind == Operand::Null)
             return sqlite3_result_null(context);
-        if (isNumeric(argv[0]))
+        if (a.kind == Operand::Date && b.kind == Operand::Date)
+            throw OraError(975, QStringLiteral("date + date not allowed"));
+        if (a.kind == Operand::Date)
+            return resultDate(context, a.date, b.number());
+        if (b.kind == Operand::Date)
+            return resultDate(context, b.date, a.number());
+        qint64 sum = 0;
+        if (a.kind == Operand::Integer && b.kind == Operand::Integer && !__builtin_add_overflow(a.integer, b.integer, &sum))
+            return sqlite3_result_int64(context, sum);
+        resultNumber(context, a.number() + b.number());
+    });
+}
+
+void subtractFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand a = operandOf(context, argv[0]);
+        const Operand b = operandOf(context, argv[1]);
+        if (a.kind == Operand::Null || b.kind == Operand::Null)
+            return sqlite3_result_null(context);
+        if (a.kind == Operand::Date && b.kind == Operand::Date)
+            return sqlite3_result_double(context, double(b.date.secsTo(a.date)) / 86400.0);
+        if (a.kind == Operand::Date)
+            return resultDate(context, a.date, -b.number());
+        if (b.kind == Operand::Date)
+            throw dateNotNumber();
+        qint64 difference = 0;
+        if (a.kind == Operand::Integer && b.kind == Operand::Integer &&
+            !__builtin_sub_overflow(a.integer, b.integer, &difference))
+            return sqlite3_result_int64(context, difference);
+        resultNumber(context, a.number() - b.number());
+    });
+}
+
+void multiplyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand a = operandOf(context, argv[0]);
+        const Operand b = operandOf(context, argv[1]);
+        if (a.kind == Operand::Date || b.kind == Operand::Date)
+            throw dateNotNumber();
+        if (a.kind == Operand::Null || b.kind == Operand::Null)
+            return sqlite3_result_null(context);
+        qint64 product = 0;
+        if (a.kind == Operand::Integer && b.kind == Operand::Integer &&
+            !__builtin_mul_overflow(a.integer, b.integer, &product))
+            return sqlite3_result_int64(context, product);
+        resultNumber(context, a.number() * b.number());
+    });
+}
+
+// Oracle never divides as integers, and refuses a zero divisor.
+void divideFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand a = operandOf(context, argv[0]);
+        const Operand b = operandOf(context, argv[1]);
+        if (a.kind == Operand::Date || b.kind == Operand::Date)
+            throw dateNotNumber();
+        if (a.kind == Operand::Null || b.kind == Operand::Null)
+            return sqlite3_result_null(context);
+        if (b.number() == 0.0)
+            throw OraError(1476, QStringLiteral("divisor is equal to zero"));
+        resultNumber(context, a.number() / b.number());
+    });
+}
+
+void negateFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand a = operandOf(context, argv[0]);
+        if (a.kind == Operand::Date)
+            throw dateNotNumber();
+        if (a.kind == Operand::Null)
+            return sqlite3_result_null(context);
+        if (a.kind == Operand::Integer && a.integer != std::numeric_limits<qint64>::min())
+            return sqlite3_result_int64(context, -a.integer);
+        resultNumber(context, -a.number());
+    });
+}
+
+// TRUNC and ROUND of a DATE to the unit of a format element (DD when none is given).
+QDateTime truncDate(const QDateTime &value, const QString &format, bool round)
+{
+    const QString unit = format.trimmed().toUpper();
+    const QDate d = value.date();
+    const QTime t = value.time();
+    const double dayFraction = (t.msecsSinceStartOfDay() / 1000) / 86400.0;
+    auto midnight = [](const QDate &day) { return naiveDateTime(day, QTime(0, 0)); };
+    // A week-like unit: starts on start, rounds up from half a week on.
+    auto week = [&](const QDate &start) {
+        const double elapsed = start.daysTo(d) + dayFraction;
+        return midnight(round && elapsed >= 3.5 ? start.addDays(7) : start);
+    };
+    static const QStringList years = {QStringLiteral("SYYYY"), QStringLiteral("YYYY"), QStringLiteral("YEAR"),
+                                      QStringLiteral("SYEAR"), QStringLiteral("YYY"),  QStringLiteral("YY"),
+                                      QStringLiteral("Y")};
+    if (years.contains(unit)) {
+        const QDate start(d.year(), 1, 1);
+        return midnight(round && d.month() >= 7 ? start.addYears(1) : start);
+    }
+    if (unit == QLatin1String("CC") || unit == QLatin1String("SCC")) {
+        const QDate start((d.year() - 1) / 100 * 100 + 1, 1, 1);
+        return midnight(round && (d.year() - 1) % 100 >= 50 ? start.addYears(100) : start);
+    }
+    if (unit == QLatin1String("Q")) {
+        const int first = (d.month() - 1) / 3 * 3 + 1;
+        const QDate start(d.year(), first, 1);
+        const bool up = d.month() - first == 2 || (d.month() - first == 1 && d.day() >= 16);
+        return midnight(round && up ? start.addMonths(3) : start);
+    }
+    if (unit == QLatin1String("MONTH") || unit == QLatin1String("MON") || unit == QLatin1String("MM") ||
+        unit == QLatin1String("RM")) {
+        const QDate start(d.year(), d.month(), 1);
+        return midnight(round && d.day() >= 16 ? start.addMonths(1) : start);
+    }
+    if (unit == QLatin1String("WW"))
+        return week(d.addDays(-((d.dayOfYear() - 1) % 7)));
+    if (unit == QLatin1String("IW"))
+        return week(d.addDays(-(d.dayOfWeek() - 1)));
+    if (unit == QLatin1String("W"))
+        return week(d.addDays(-((d.day() - 1) % 7)));
+    if (unit == QLatin1String("DAY") || unit == QLatin1String("DY") || unit == QLatin1String("D"))
+        return week(d.addDays(-(d.dayOfWeek() % 7))); // weeks begin on Sunday
+    if (unit == QLatin1String("DDD") || unit == QLatin1String("DD") || unit == QLatin1String("J"))
+        return midnight(round && t.hour() >= 12 ? d.addDays(1) : d);
+    if (unit == QLatin1String("HH") || unit == QLatin1String("HH12") || unit == QLatin1String("HH24")) {
+        const QDateTime start = naiveDateTime(d, QTime(t.hour(), 0));
+        return round && t.minute() >= 30 ? start.addSecs(3600) : start;
+    }
+    if (unit == QLatin1String("MI")) {
+        const QDateTime start = naiveDateTime(d, QTime(t.hour(), t.minute()));
+        return round && t.second() >= 30 ? start.addSecs(60) : start;
+    }
+    throw OraError(1821, QStringLiteral("date format not recognized"));
+}
+
+// Oracle rounds half away from zero on decimal digits; the nudge keeps 1.005 from rounding as the
+// binary 1.00499... it is held as.
+double roundNumber(double value, int digits, bool round)
+{
+    digits = std::clamp(digits, -308, 308);
+    const double factor = std::pow(10.0, digits);
+    const double scaled = value * factor;
+    if (!std::isfinite(scaled))
+        return value;
+    const double nudged = scaled + std::copysign(std::abs(scaled) * 8 * std::numeric_limits<double>::epsilon(), scaled);
+    const double whole = round ? std::round(nudged) : std::trunc(nudged);
+    return whole / factor;
+}
+
+template <bool Round> void truncRoundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand a = operandOf(context, argv[0]);
+        if (a.kind == Operand::Null || (argc > 1 && isNullish(argv[1])))
+            return sqlite3_result_null(context);
+        if (a.kind == Operand::Date) {
+            const QString format = argc > 1 ? plainText(argv[1]) : QStringLiteral("DD");
+            return resultText(context, canonicalDate(truncDate(a.date, format, Round)));
+        }
+        int digits = 0;
+        if (argc > 1) {
+            const Operand n = operandOf(context, argv[1]);
+            if (n.kind == Operand::Date)
+                throw dateNotNumber();
+            digits = int(std::clamp(std::trunc(n.number()), -1000.0, 1000.0));
+        }
+        if (a.kind == Operand::Integer && digits >= 0)
+            return sqlite3_result_int64(context, a.integer);
+        resultNumber(context, roundNumber(a.number(), digits, Round));
+    });
+}
+
+// The decimal and group characters of an NLS parameter text ("NLS_NUMERIC_CHARACTERS = ',.'").
+NlsSettings withNlsParameters(NlsSettings nls, const QString &parameters)
+{
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*NLS_NUMERIC_CHARACTERS\\s*=\\s*'?(.)(.)'?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = numeric.match(parameters);
+    if (!m.hasMatch())
+        throw OraError(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+    nls.decimal = m.captured(1).at(0);
+    nls.group = m.captured(2).at(0);
+    return nls;
+}
+
+void toNumberFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
+            return sqlite3_result_null(context);
+        if (isNumeric(argv[0]) && argc == 1)
             return sqlite3_result_value(context, argv[0]);
-        sqlite3_result_double(context, parseNumber(plainText(argv[0])));
+        NlsSettings nls = connectionOf(context)->nls();
+        if (argc > 2 && !isNullish(argv[2]))
+            nls = withNlsParameters(nls, plainText(argv[2]));
+        const QString text = implicitText(argv[0], nls, true);
+        if (argc == 1)
+            return resultNumber(context, implicitNumber(text, nls));
+        resultNumber(context, parseNumber(text, plainText(argv[1]), nls));
     });
 }
 
@@ -307,12 +611,16 @@ void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
                 const int length = sqlite3_value_bytes(value);
                 if (!isCanonicalDate(text, length)) {
                     result.append(text, length);
+                    if (result.size() > maxValueBytes)
+                        break; // refused below, before joining more
                     continue;
                 }
             }
             if (!nls)
                 nls = connectionOf(context)->nls();
             result += implicitText(value, *nls, true).toUtf8();
+            if (result.size() > maxValueBytes)
+                break; // refused below, before joining more
         }
         if (result.isEmpty())
             sqlite3_result_null(context);
@@ -405,44 +713,71 @@ using SqlFunction = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 } // namespace
 
+namespace {
+
+struct Builtin
+{
+    const char *name;
+    int argCount;
+    SqlFunction function;
+    bool deterministic;
+};
+// ora_sysdate and ora_user are deterministic within a statement: SQLite then evaluates them once
+// when the statement starts, which is what SYSDATE must be.
+constexpr Builtin builtins[] = {
+    {"upper", 1, upperFunction, true},
+    {"lower", 1, lowerFunction, true},
+    {"like", 2, likeFunction, true},
+    {"like", 3, likeFunction, true},
+    {"substr", 2, substrFunction, true},
+    {"substr", 3, substrFunction, true},
+    {"substring", 2, substrFunction, true},
+    {"substring", 3, substrFunction, true},
+    {"nvl", 2, nvlFunction, true},
+    {"decode", -1, decodeFunction, true},
+    {"to_char", 1, toCharFunction, true},
+    {"to_char", 2, toCharFunction, true},
+    {"to_date", 1, toDateFunction, true},
+    {"to_date", 2, toDateFunction, true},
+    {"to_number", 1, toNumberFunction, true},
+    {"to_number", 2, toNumberFunction, true},
+    {"to_number", 3, toNumberFunction, true},
+    {"ora_add", 2, addFunction, true},
+    {"ora_sub", 2, subtractFunction, true},
+    {"ora_mul", 2, multiplyFunction, true},
+    {"ora_div", 2, divideFunction, true},
+    {"ora_neg", 1, negateFunction, true},
+    {"trunc", 1, truncRoundFunction<false>, true},
+    {"trunc", 2, truncRoundFunction<false>, true},
+    {"round", 1, truncRoundFunction<true>, true},
+    {"round", 2, truncRoundFunction<true>, true},
+    {"trim", 1, trimFunction<Both>, true},
+    {"trim", 2, trimFunction<Both>, true},
+    {"ltrim", 1, trimFunction<Leading>, true},
+    {"ltrim", 2, trimFunction<Leading>, true},
+    {"rtrim", 1, trimFunction<Trailing>, true},
+    {"rtrim", 2, trimFunction<Trailing>, true},
+    {"ora_concat", -1, concatFunction, true},
+    {"ora_user", 0, userFunction, true},
+    {"ora_divisor", 1, divisorFunction, true},
+    {"ora_sysdate", 0, sysdateFunction, true},
+};
+
+} // namespace
+
+bool isBuiltinFunction(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const Builtin &b : builtins)
+            set.insert(QString::fromLatin1(b.name));
+        return set;
+    }();
+    return names.contains(name.toLower());
+}
+
 int registerBuiltinFunctions(sqlite3 *db, Connection *connection)
 {
-    struct Builtin
-    {
-        const char *name;
-        int argCount;
-        SqlFunction function;
-        bool deterministic;
-    };
-    // ora_sysdate and ora_user are deterministic within a statement: SQLite then evaluates them once
-    // when the statement starts, which is what SYSDATE must be.
-    const Builtin builtins[] = {
-        {"upper", 1, upperFunction, true},
-        {"lower", 1, lowerFunction, true},
-        {"like", 2, likeFunction, true},
-        {"like", 3, likeFunction, true},
-        {"substr", 2, substrFunction, true},
-        {"substr", 3, substrFunction, true},
-        {"substring", 2, substrFunction, true},
-        {"substring", 3, substrFunction, true},
-        {"nvl", 2, nvlFunction, true},
-        {"decode", -1, decodeFunction, true},
-        {"to_char", 1, toCharFunction, true},
-        {"to_char", 2, toCharFunction, true},
-        {"to_date", 1, toDateFunction, true},
-        {"to_date", 2, toDateFunction, true},
-        {"to_number", 1, toNumberFunction, true},
-        {"trim", 1, trimFunction<Both>, true},
-        {"trim", 2, trimFunction<Both>, true},
-        {"ltrim", 1, trimFunction<Leading>, true},
-        {"ltrim", 2, trimFunction<Leading>, true},
-        {"rtrim", 1, trimFunction<Trailing>, true},
-        {"rtrim", 2, trimFunction<Trailing>, true},
-        {"ora_concat", -1, concatFunction, true},
-        {"ora_user", 0, userFunction, true},
-        {"ora_divisor", 1, divisorFunction, true},
-        {"ora_sysdate", 0, sysdateFunction, true},
-    };
     for (const Builtin &b : builtins) {
         const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);
         const int rc = sqlite3_create_function_v2(db, b.name, b.argCount, flags, connection, b.function,

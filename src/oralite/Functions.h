@@ -12,6 +12,8 @@ class Connection;
 /// case-sensitive like, substr, nvl, decode, to_char, to_date, to_number, trim, ora_concat,
 /// ora_user, ora_sysdate. Returns a SQLite result code.
 int registerBuiltinFunctions(sqlite3 *db, Connection *connection);
+/// Whether name (any case) is one of those built-ins.
+bool isBuiltinFunction(const QString &name);
 
 /// Declares a catalogue routine under its flat name (procedures return NULL).
 int registerScalarFunction(sqlite3 *db, Connection *connection, const ScalarFunction &function);

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -504,6 +505,94 @@ double parseNumber(const QString &text)
     if (!ok)
         throw OraError(1722, QStringLiteral("invalid number"));
     return v;
+}
+
+double parseNumber(const QString &text, const QString &format, const NlsSettings &nls)
+{
+    const OraError invalid(1722, QStringLiteral("invalid number"));
+    QString model = format.trimmed().toUpper();
+    if (model.startsWith(QLatin1String("FM")))
+        model.remove(0, 2);
+    QString t = text.trimmed();
+    if (!model.isEmpty() && std::all_of(model.cbegin(), model.cend(), [](QChar c) { return c == u'X' || c == u'0'; })) {
+        bool ok = false;
+        const qulonglong v = t.toULongLong(&ok, 16);
+        if (!ok || t.size() > model.size())
+            throw invalid;
+        return double(v);
+    }
+    // What the model allows: digits before and after its decimal character, signs, currency, groups.
+    int intDigits = 0, fracDigits = 0;
+    bool hasDecimal = false, groups = false, dollar = false, leadingSign = false, trailingSign = false,
+         brackets = false, exponent = false;
+    QChar decimal = nls.decimal;
+    for (qsizetype i = 0; i < model.size(); ++i) {
+        const QChar c = model.at(i);
+        if (c == u'9' || c == u'0') {
+            (hasDecimal ? fracDigits : intDigits)++;
+        } else if (c == u'D' || c == u'.' || c == u'V') {
+            if (hasDecimal)
+                throw OraError(1481, QStringLiteral("invalid number format model"));
+            hasDecimal = true;
+            decimal = c == u'.' ? QLatin1Char('.') : nls.decimal;
+        } else if (c == u'G' || c == u',') {
+            groups = true;
+        } else if (c == u'$' || c == u'L' || c == u'B') {
+            dollar = dollar || c == u'$';
+        } else if (c == u'S') {
+            (i == 0 ? leadingSign : trailingSign) = true;
+        } else if (model.mid(i, 2) == QLatin1String("MI") && i + 2 == model.size()) {
+            trailingSign = true;
+            ++i;
+        } else if (model.mid(i, 2) == QLatin1String("PR") && i + 2 == model.size()) {
+            brackets = true;
+            ++i;
+        } else if (model.mid(i, 4) == QLatin1String("EEEE")) {
+            exponent = true;
+            i += 3;
+        } else {
+            throw OraError(1481, QStringLiteral("invalid number format model"));
+        }
+    }
+    bool negative = false;
+    if (brackets && t.startsWith(QLatin1Char('<')) && t.endsWith(QLatin1Char('>'))) {
+        negative = true;
+        t = t.mid(1, t.size() - 2);
+    } else if (!t.isEmpty() && (t.back() == u'-' || t.back() == u'+') && trailingSign) {
+        negative = t.back() == u'-';
+        t.chop(1);
+    } else if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
+        if (t.front() == u'+' && !leadingSign)
+            throw invalid;
+        negative = t.front() == u'-';
+        t.remove(0, 1);
+    }
+    if (dollar && t.startsWith(QLatin1Char('$')))
+        t.remove(0, 1);
+    if (exponent) {
+        const double v = parseNumber(QString(t).replace(decimal, QLatin1Char('.')));
+        return negative ? -v : v;
+    }
+    QString plain;
+    int ints = 0, fracs = 0;
+    bool inFraction = false;
+    for (QChar c : std::as_const(t)) {
+        if (c.isDigit() && c.unicode() < 0x80) {
+            plain += c;
+            (inFraction ? fracs : ints)++;
+        } else if (c == decimal && hasDecimal && !inFraction) {
+            plain += QLatin1Char('.');
+            inFraction = true;
+        } else if (groups && !inFraction && (c == nls.group || c == u',')) {
+            continue;
+        } else {
+            throw invalid;
+        }
+    }
+    if (ints + fracs == 0 || ints > intDigits || fracs > fracDigits)
+        throw invalid;
+    const double v = plain.toDouble();
+    return negative ? -v : v;
 }
 
 } // namespace oralite

@@ -42,5 +42,8 @@ QString formatDate(const QDateTime &value, const QString &format, const NlsSetti
 QDateTime parseDate(const QString &text, const QString &format, const NlsSettings &nls, const QDateTime &now);
 /// TO_NUMBER(text); throws OraError(1722, "invalid number").
 double parseNumber(const QString &text);
+/// TO_NUMBER(text, format) with the number format models of formatNumber (and X for hexadecimal).
+/// Throws OraError(1722) for text the model does not describe, OraError(1481) for an unknown model.
+double parseNumber(const QString &text, const QString &format, const NlsSettings &nls);
 
 } // namespace oralite

@@ -87,6 +87,49 @@ bool sessionCommand(const QString &sqliteSql)
     return allowed.contains(m.captured(1).toUpper());
 }
 
+// COMMIT [WORK], ROLLBACK [WORK] [TO [SAVEPOINT] name], SAVEPOINT name; and SQLite's own transaction
+// commands, which are no Oracle statements (BEGIN alone is a block to Oracle).
+struct ControlStatement
+{
+    bool isControl = false;
+    bool valid = false;
+    bool commit = false, rollback = false, rollbackTo = false, savepoint = false;
+    QString name;
+};
+
+ControlStatement controlStatement(const QString &sqliteSql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*(COMMIT|ROLLBACK|SAVEPOINT|END|RELEASE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    ControlStatement c;
+    const QRegularExpressionMatch m = first.match(sqliteSql);
+    if (!m.hasMatch())
+        return c;
+    c.isControl = true;
+    static const QRegularExpression commit(QStringLiteral("^\\s*COMMIT(\\s+WORK)?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK(\\s+WORK)?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rollbackTo(
+        QStringLiteral("^\\s*ROLLBACK(?:\\s+WORK)?\\s+TO\\s+(?:SAVEPOINT\\s+)?([A-Za-z][A-Za-z0-9_$#]*)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression savepoint(QStringLiteral("^\\s*SAVEPOINT\\s+([A-Za-z][A-Za-z0-9_$#]*)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch n;
+    if (commit.match(sqliteSql).hasMatch()) {
+        c.commit = c.valid = true;
+    } else if (rollback.match(sqliteSql).hasMatch()) {
+        c.rollback = c.valid = true;
+    } else if ((n = rollbackTo.match(sqliteSql)).hasMatch()) {
+        c.rollbackTo = c.valid = true;
+        c.name = n.captured(1).toUpper();
+    } else if ((n = savepoint.match(sqliteSql)).hasMatch()) {
+        c.savepoint = c.valid = true;
+        c.name = n.captured(1).toUpper();
+    }
+    return c;
+}
+
 } // namespace
 
 Result::Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection)
@@ -166,7 +209,8 @@ bool Result::prepare(const QString &query)
     if (translation.error)
         return fail(translation.error->message());
     for (const TranslatedStatement &translated : translation.statements) {
-        Statement s{translated, nullptr};
+        Statement s;
+        s.translated = translated;
         if (translated.kind == TranslatedStatement::Kind::Sql) {
             // A text naming a password ("IDENTIFIED BY") is never logged.
             if (!translated.sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
@@ -175,13 +219,31 @@ bool Result::prepare(const QString &query)
                 finalizeAll();
                 return fail(QStringLiteral("ORA-01031: insufficient privileges"));
             }
+            const ControlStatement control = controlStatement(translated.sql);
+            if (control.isControl) {
+                if (!control.valid) {
+                    finalizeAll();
+                    return fail(QStringLiteral("ORA-00900: invalid SQL statement"));
+                }
+                s.control = control.commit       ? Control::Commit
+                            : control.rollback   ? Control::Rollback
+                            : control.rollbackTo ? Control::RollbackTo
+                                                 : Control::Savepoint;
+                s.savepoint = control.name;
+                m_statements.push_back(std::move(s));
+                continue;
+            }
             const QByteArray sql = translated.sql.toUtf8();
             m_connection->takeDenial();
             if (sqlite3_prepare_v2(m_connection->db(), sql.constData(), int(sql.size()), &s.handle,
                                    nullptr) != SQLITE_OK) {
                 sqlite3_finalize(s.handle);
                 const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->db()));
-                const QString denial = m_connection->takeDenial();
+                QString denial = m_connection->takeDenial();
+                // A private table is one that does not exist, whatever else is wrong with the statement
+                // (a column it lacks would otherwise tell that it is there).
+                if (denial.isEmpty() && m_connection->guarded() && m_connection->namesPrivateTable(translated.sql))
+                    denial = QStringLiteral("ORA-00942: table or view does not exist");
                 const QString text = denial.isEmpty() ? oracleMessage(message, translated.sql) : denial;
                 finalizeAll();
                 return fail(isBlock(query) ? blockCompileError(query, message, text, translated.sql) : text);
@@ -198,7 +260,8 @@ bool Result::prepare(const QString &query)
         }
         m_statements.push_back(std::move(s));
     }
-    if (m_statements.empty())
+    // "BEGIN NULL; END;" does nothing, and does it well.
+    if (m_statements.empty() && !m_isBlock)
         return fail(QStringLiteral("ORA-00900: invalid SQL statement"));
     return true;
 }
@@ -247,15 +310,17 @@ bool Result::exec()
     m_rowsAffected = -1;
     if (!m_connection || !m_connection->isOpen())
         return fail(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (m_statements.empty())
+    if (m_statements.empty() && !m_isBlock)
         return fail(QStringLiteral("ORA-00900: invalid SQL statement"));
+    // A block is one statement to Oracle: when it fails, what it did so far is undone.
+    const bool atomic = isAtomicBlock();
     try {
         m_connection->beginStatement();
+        if (atomic)
+            m_connection->beforeWrite();
     } catch (const OraError &e) {
         return fail(e.message());
     }
-    // A block is one statement to Oracle: when it fails, what it did so far is undone.
-    const bool atomic = isAtomicBlock();
     sqlite3 *db = m_connection->db();
     if (atomic && sqlite3_exec(db, "SAVEPOINT oralite_block", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failSqlite(QStringLiteral("SAVEPOINT oralite_block"));
@@ -306,7 +371,20 @@ bool Result::runStatements()
                 roles << s.translated.role;
             continue;
         }
+        if (s.control != Control::None) {
+            if (!runControl(s))
+                return false;
+            continue;
+        }
         sqlite3_stmt *statement = s.handle;
+        // A procedure's call reads as a SELECT to SQLite, but the procedure may write.
+        if (m_isBlock || !sqlite3_stmt_readonly(statement)) {
+            try {
+                m_connection->beforeWrite();
+            } catch (const OraError &e) {
+                return fail(e.message());
+            }
+        }
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         if (!bindParameters(statement))
@@ -359,6 +437,46 @@ bool Result::runStatements()
     if (m_rowsAffected < 0)
         m_rowsAffected = 0;
     setActive(true);
+    return true;
+}
+
+bool Result::runControl(const Statement &s)
+{
+    sqlite3 *db = m_connection->db();
+    try {
+        switch (s.control) {
+        case Control::Commit:
+            m_connection->commit();
+            break;
+        case Control::Rollback:
+            m_connection->rollback();
+            break;
+        case Control::Savepoint:
+            // Outside the caller's transaction the statement commits by itself: a savepoint would
+            // be gone at once, as it is in Oracle after an autocommit.
+            if (m_connection->callerTransaction()) {
+                m_connection->beforeWrite();
+                m_connection->execute(QStringLiteral("SAVEPOINT \"%1\"").arg(s.savepoint));
+            }
+            break;
+        case Control::RollbackTo: {
+            const QString never = QStringLiteral("ORA-01086: savepoint '%1' never established in this session "
+                                                 "or is invalid")
+                                      .arg(s.savepoint);
+            if (sqlite3_get_autocommit(db))
+                return fail(never);
+            const QByteArray sql = QStringLiteral("ROLLBACK TO \"%1\"").arg(s.savepoint).toUtf8();
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                return fail(never);
+            break;
+        }
+        case Control::None:
+            break;
+        }
+    } catch (const OraError &e) {
+        return fail(e.message());
+    }
+    m_rowsAffected = 0;
     return true;
 }
 

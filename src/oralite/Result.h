@@ -50,15 +50,20 @@ protected:
 
 private:
     enum class Kind { Number, Text, Date, Blob, Untyped };
+    // Transaction control, run by the connection rather than by SQLite.
+    enum class Control { None, Commit, Rollback, RollbackTo, Savepoint };
     struct Statement
     {
         TranslatedStatement translated;
         sqlite3_stmt *handle = nullptr;
+        Control control = Control::None;
+        QString savepoint; // RollbackTo, Savepoint: the name, upper case
     };
 
     void finalizeAll();
     bool isAtomicBlock() const;
     bool runStatements();
+    bool runControl(const Statement &s);
     void closeCursor();
     bool fail(const QString &oracleText);
     bool failSqlite(const QString &sql);

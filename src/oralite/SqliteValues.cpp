@@ -244,6 +244,12 @@ QString oracleMessage(const QString &message, const QString &sql)
     if (message.contains(QLatin1String("parser stack overflow")) ||
         message.startsWith(QLatin1String("Expression tree is too large")))
         return QStringLiteral("ORA-03001: unimplemented feature");
+    // The bounds every session has (see Connection::open).
+    if (message.startsWith(QLatin1String("string or blob too big")))
+        return QStringLiteral("ORA-01489: result is too long (a value over %1 bytes)").arg(maxValueBytes);
+    if (message == QLatin1String("out of memory"))
+        return QStringLiteral("ORA-04030: out of process memory (a statement over the database's %1 MB)")
+            .arg(maxHeapBytes >> 20);
     if (message == QLatin1String("interrupted"))
         return QStringLiteral("ORA-01013: user requested cancel of current operation");
     if (message.startsWith(QLatin1String("attempt to write a readonly database")))

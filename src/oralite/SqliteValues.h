@@ -23,6 +23,13 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
 /// zeros; with convertDates, canonical date text in the session's date format.
 QString implicitText(sqlite3_value *value, const NlsSettings &nls, bool convertDates);
 
+/// The longest text or blob a value may be: a small multiple of the longest statement taken (its
+/// UTF-8 text, and what translating it makes), so that no statement makes values without bound.
+constexpr int maxValueBytes = 16 << 20;
+/// SQLite's memory in the process, all sessions together: what one statement can take is bounded,
+/// and is far above what the library's statements need (a long report's sort spills to a file).
+constexpr long long maxHeapBytes = 256ll << 20;
+
 /// Oracle's message for a SQLite error; messages that already are Oracle's pass unchanged.
 /// sql is the statement that failed (used to tell the kinds of syntax error apart).
 QString oracleMessage(const QString &sqliteMessage, const QString &sql);

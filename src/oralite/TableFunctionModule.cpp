@@ -6,12 +6,86 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace oralite {
 
 namespace {
+
+// The number a join compares a value as; none for NULL (it equals nothing). keyable is false for a
+// value SQLite might still find equal to a number by converting it (a text, a date).
+std::optional<double> joinKey(const QVariant &value, bool &keyable)
+{
+    keyable = true;
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool: {
+        const double key = value.toDouble();
+        if (std::isnan(key))
+            return std::nullopt; // SQLite stores NaN as NULL
+        return key;
+    }
+    case QMetaType::QString:
+        if (value.toString().isEmpty())
+            return std::nullopt; // '' is NULL
+        break;
+    default:
+        break;
+    }
+    keyable = false;
+    return std::nullopt;
+}
+
+// The rows of a column sorted by their key, row order kept among equal keys: a join on the column
+// reads the matching rows in the order a scan would meet them.
+struct KeyIndex
+{
+    bool usable = true; // false when a value is not a plain number: the rows are scanned instead
+    std::vector<std::pair<double, qsizetype>> entries;
+};
+
+// A function's rows, shared by the statements that reuse them, with the indexes joins asked for.
+struct ResultRows
+{
+    QList<QVariantList> rows;
+    std::vector<std::unique_ptr<KeyIndex>> indexes; // per result column, built when first used
+
+    const KeyIndex &index(int column)
+    {
+        if (indexes.size() <= size_t(column))
+            indexes.resize(column + 1);
+        std::unique_ptr<KeyIndex> &index = indexes[column];
+        if (index)
+            return *index;
+        index = std::make_unique<KeyIndex>();
+        index->entries.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size() && index->usable; ++i) {
+            bool keyable = true;
+            if (const std::optional<double> key = joinKey(rows.at(i).value(column), keyable))
+                index->entries.emplace_back(*key, i);
+            index->usable = keyable;
+        }
+        if (!index->usable)
+            index->entries = {};
+        std::sort(index->entries.begin(), index->entries.end()); // (key, row): row order within a key
+        return *index;
+    }
+};
 
 // The last rows of a reusable function, and what they were computed from.
 struct LastCall
@@ -24,7 +98,7 @@ struct LastCall
     const TableFunction *function = nullptr;
     unsigned int dataVersion = 0;
     sqlite3_int64 changes = 0;
-    QList<QVariantList> rows;
+    std::shared_ptr<ResultRows> rows;
 };
 
 struct ModuleData
@@ -56,10 +130,16 @@ struct Cursor
     std::function<bool(QVariantList &)> source;
     QVariantList current;
     bool sourceEnded = true;
-    QList<QVariantList> rows;
+    std::shared_ptr<ResultRows> rows;
     QVariantList args;
     bool filtered = false; // rows hold the function's result for args
-    qsizetype position = 0;
+    // The rows read: all of them in order, or those of one key (entries [first, end) of an index).
+    const KeyIndex *keyed = nullptr;
+    qsizetype first = 0;
+    qsizetype end = 0;
+    qsizetype position = 0; // from first to end
+
+    qsizetype row() const { return keyed ? keyed->entries[size_t(position)].second : position; }
 };
 
 const char *declaredType(ColumnType type)
@@ -101,19 +181,28 @@ int xDisconnect(sqlite3_vtab *vtab)
     return SQLITE_OK;
 }
 
-// Every argument must come as "hidden column = value"; the plan that supplies them all wins.
+// Every argument must come as "hidden column = value"; the plan that supplies them all wins. A join on a
+// result column ("AP.ID = IP.ID") is answered from an index over the rows, so an outer join reads the
+// rows of each outer row's key instead of every row for every outer row. SQLite still checks the
+// condition on what comes back (omit stays 0): the index only narrows the rows.
 int xBestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
 {
     const ModuleData *data = reinterpret_cast<Table *>(vtab)->data;
     const int firstArg = int(data->function.columns.size());
     const int argCount = data->function.argCount;
     int found = 0;
+    int keyConstraint = -1;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto &constraint = info->aConstraint[i];
-        const int arg = constraint.iColumn - firstArg;
-        if (arg < 0 || arg >= argCount)
+        if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ)
             continue;
-        if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ || (found & (1 << arg)))
+        if (constraint.iColumn >= 0 && constraint.iColumn < firstArg) {
+            if (keyConstraint < 0)
+                keyConstraint = i;
+            continue;
+        }
+        const int arg = constraint.iColumn - firstArg;
+        if (arg < 0 || arg >= argCount || (found & (1 << arg)))
             continue;
         info->aConstraintUsage[i].argvIndex = arg + 1;
         info->aConstraintUsage[i].omit = 1;
@@ -121,7 +210,14 @@ int xBestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
     }
     if (found != (1 << argCount) - 1)
         return SQLITE_CONSTRAINT;
-    info->idxNum = argCount;
+    if (keyConstraint >= 0) {
+        info->aConstraintUsage[keyConstraint].argvIndex = argCount + 1;
+        info->idxNum = info->aConstraint[keyConstraint].iColumn + 1;
+        info->estimatedCost = 10;
+        info->estimatedRows = 1;
+        return SQLITE_OK;
+    }
+    info->idxNum = 0;
     info->estimatedCost = 100;
     info->estimatedRows = 100;
     return SQLITE_OK;
@@ -166,21 +262,59 @@ int pull(Cursor *cursor, Table *table)
     return SQLITE_ERROR;
 }
 
-int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sqlite3_value **argv)
+// The rows of one key of the join column (idxNum - 1), or all rows when the key cannot be looked up.
+void selectRows(Cursor *cursor, int idxNum, sqlite3_value *keyValue)
+{
+    cursor->keyed = nullptr;
+    cursor->first = 0;
+    cursor->end = cursor->rows ? cursor->rows->rows.size() : 0;
+    if (idxNum <= 0 || !keyValue || !cursor->rows)
+        return;
+    double key = 0;
+    switch (sqlite3_value_type(keyValue)) {
+    case SQLITE_NULL:
+        cursor->end = 0; // NULL equals nothing
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        key = sqlite3_value_double(keyValue);
+        break;
+    default:
+        return; // a text may still equal a number once SQLite converts it: every row, checked by SQLite
+    }
+    const KeyIndex &index = cursor->rows->index(idxNum - 1);
+    if (!index.usable)
+        return;
+    const auto less = [](const std::pair<double, qsizetype> &entry, double k) { return entry.first < k; };
+    const auto greater = [](double k, const std::pair<double, qsizetype> &entry) { return k < entry.first; };
+    const auto begin = std::lower_bound(index.entries.begin(), index.entries.end(), key, less);
+    const auto end = std::upper_bound(begin, index.entries.end(), key, greater);
+    cursor->keyed = &index;
+    cursor->first = begin - index.entries.begin();
+    cursor->end = end - index.entries.begin();
+}
+
+int xFilter(sqlite3_vtab_cursor *cursorBase, int idxNum, const char *, int argc, sqlite3_value **argv)
 {
     auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
     auto *table = reinterpret_cast<Table *>(cursorBase->pVtab);
+    const int argCount = std::min(argc, table->data->function.argCount);
+    sqlite3_value *keyValue = argc > argCount ? argv[argCount] : nullptr;
     QVariantList args;
     for (int i = 0; i < argCount; ++i)
         args.append(routineArgument(argv[i]));
-    cursor->position = 0;
     // The inner side of a join is filtered again for every outer row, with the same arguments: within
     // one statement the function's rows do not change, so they are computed once per argument list
     // (an outer join of 40,000 items otherwise ran the function 40,000 times).
-    if (cursor->filtered && args == cursor->args)
+    if (cursor->filtered && args == cursor->args) {
+        selectRows(cursor, idxNum, keyValue);
+        cursor->position = cursor->first;
         return SQLITE_OK;
+    }
     cursor->args = args;
     cursor->filtered = false;
+    cursor->keyed = nullptr;
+    cursor->position = 0;
     QString error;
     try {
         // The latest registration under the name supplies the rows; the columns stay as declared.
@@ -188,8 +322,9 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
         const TableFunction &function = latest ? *latest : table->data->function;
         CallContext call = table->data->connection->context();
         if (function.stream && !function.reusable) {
-            // Piped: nothing is kept, so a filter again (the inner side of a join) runs it again.
-            cursor->rows.clear();
+            // Piped: nothing is kept, so a filter again (the inner side of a join) runs it again, and
+            // SQLite itself picks the rows of a join's key.
+            cursor->rows.reset();
             cursor->source = function.stream(call, cursor->args);
             cursor->filtered = false;
             return pull(cursor, table);
@@ -197,7 +332,7 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
         cursor->source = nullptr;
         // A report re-opens the same statement once per group (the receipt's item adjustments once per
         // product): a reusable function's rows are computed again only when something they depend on
-        // changed.
+        // changed. The rows and their join indexes are shared with the statements that reuse them.
         LastCall &last = table->data->last;
         unsigned int dataVersion = 0;
         sqlite3_int64 changes = 0;
@@ -208,12 +343,15 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
                 last.roles == call.session.enabledRoles && last.company == call.session.company) {
                 cursor->rows = last.rows;
                 cursor->filtered = true;
+                selectRows(cursor, idxNum, keyValue);
+                cursor->position = cursor->first;
                 return SQLITE_OK;
             }
         }
         last.valid = false;
-        last.rows.clear();
-        cursor->rows = function.rows(call, cursor->args);
+        last.rows.reset();
+        cursor->rows = std::make_shared<ResultRows>();
+        cursor->rows->rows = function.rows(call, cursor->args);
         cursor->filtered = true;
         if (function.reusable) {
             // The function may have read or written through the connection: take the state after it.
@@ -228,13 +366,16 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int argCount, const char *, int, sq
                 last.valid = true;
             }
         }
+        selectRows(cursor, idxNum, keyValue);
+        cursor->position = cursor->first;
         return SQLITE_OK;
     } catch (const OraError &e) {
         error = e.message();
     } catch (const std::exception &e) {
         error = internalError(e);
     }
-    cursor->rows.clear();
+    cursor->rows.reset();
+    cursor->end = 0;
     cursor->source = nullptr;
     cursor->sourceEnded = true;
     setError(table, error);
@@ -255,7 +396,7 @@ int xEof(sqlite3_vtab_cursor *cursorBase)
     auto *cursor = reinterpret_cast<Cursor *>(cursorBase);
     if (cursor->source)
         return cursor->sourceEnded;
-    return cursor->position >= cursor->rows.size();
+    return cursor->position >= cursor->end;
 }
 
 int xColumn(sqlite3_vtab_cursor *cursorBase, sqlite3_context *context, int column)
@@ -267,14 +408,15 @@ int xColumn(sqlite3_vtab_cursor *cursorBase, sqlite3_context *context, int colum
         setResult(context, cursor->args.value(column - columnCount));
         return SQLITE_OK;
     }
-    const QVariantList &row = cursor->source ? cursor->current : cursor->rows.at(cursor->position);
+    const QVariantList &row = cursor->source ? cursor->current : cursor->rows->rows.at(cursor->row());
     setResult(context, row.value(column));
     return SQLITE_OK;
 }
 
 int xRowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *rowid)
 {
-    *rowid = reinterpret_cast<Cursor *>(cursor)->position + 1;
+    const auto *c = reinterpret_cast<Cursor *>(cursor);
+    *rowid = (c->source ? c->position : c->row()) + 1;
     return SQLITE_OK;
 }
 

@@ -24,7 +24,7 @@ namespace {
 constexpr int maxCachedStatements = 4096;
 // The cache's memory is bounded by its texts too: a few thousand long statements would hold gigabytes.
 constexpr qsizetype maxCachedCharacters = 8 << 20;
-constexpr qsizetype maxStatementLength = 1 << 20; // characters
+constexpr qsizetype maxStatementLength = Translator::maxStatementLength;
 
 // Texts that may carry a password are neither cached nor logged.
 bool carriesSecret(const QString &sql)
@@ -55,8 +55,7 @@ Translation Translator::translate(const QString &oracleSql) const
     const bool secret = carriesSecret(oracleSql);
 
     Translation result;
-    // A statement past the documented size is refused before any work: the translation costs a
-    // small multiple of the text, and no statement of the library comes near this.
+    // A statement past the documented size is refused before any work.
     if (oracleSql.size() > maxStatementLength) {
         result.error = OraError(3001, QStringLiteral("unimplemented feature (a statement longer than %1 "
                                                      "characters)")

@@ -42,6 +42,10 @@ public:
 
     Translation translate(const QString &oracleSql) const;
 
+    /// The longest statement taken, in characters: the translation costs a small multiple of the
+    /// text, and no statement of the library comes near this.
+    static constexpr qsizetype maxStatementLength = 1 << 20;
+
 private:
     const RoutineCatalog &m_catalog;
     std::shared_ptr<TranslationCache> m_cache;

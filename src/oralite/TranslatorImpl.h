@@ -32,6 +32,8 @@ private:
 /// A 'DD/MM/YYYY[ HH24:MI:SS]' text as the canonical 'YYYY-MM-DD HH:MM:SS' the database stores,
 /// or nothing when the text is not such a date.
 std::optional<QString> canonicalDate(const QString &text);
+/// For text shaped as such a date that is no valid date ('32/12/2026'), Oracle's error for it.
+std::optional<OraError> dateLiteralError(const QString &text);
 
 /// The SQLite name of a routine: its flat name, quoted when it holds more than letters, digits and '_'
 /// (SQLite would read "a#b" as a name and a parameter).
@@ -69,6 +71,8 @@ private:
     int chainEnd(int i, int e) const;
     void expression(int b, int e, Out &o, Out::Sep sep, bool dateOperand);
     void simpleExpression(int b, int e, Out &o);
+    bool arithmeticTerm(int b, int e, QString &text);
+    bool signedOperand(int &k, int e, QString &text);
     void division(int k, Out &o);
     void primary(int b, int e, Out &o, bool dateOperand);
     void chain(int b, int e, Out &o);

@@ -100,6 +100,36 @@ std::optional<QString> canonicalDate(const QString &text)
            t.toString(QStringLiteral("HH:mm:ss"));
 }
 
+std::optional<OraError> dateLiteralError(const QString &text)
+{
+    // Shaped as the session's DD/MM/YYYY [HH24:MI:SS], and so meant as a date where a date is compared.
+    static const QRegularExpression shape(QStringLiteral(
+        "^\\s*(\\d{1,2})/([^/\\s]{1,2})/([^/\\s]{1,4})(?:\\s+([^:\\s]{1,2}):([^:\\s]{1,2}):([^:\\s]{1,2}))?\\s*$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch() || canonicalDate(text))
+        return std::nullopt;
+    for (int i = 1; i <= 6; ++i) {
+        for (QChar c : m.captured(i)) {
+            if (!c.isDigit() || c.unicode() >= 0x80)
+                return OraError(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
+        }
+    }
+    const int day = m.captured(1).toInt(), month = m.captured(2).toInt(), year = m.captured(3).toInt();
+    if (year == 0)
+        return OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    if (month < 1 || month > 12)
+        return OraError(1843, QStringLiteral("not a valid month"));
+    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+        return OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+    if (m.captured(4).toInt() > 23)
+        return OraError(1850, QStringLiteral("hour must be between 0 and 23"));
+    if (m.captured(5).toInt() > 59)
+        return OraError(1851, QStringLiteral("minutes must be between 0 and 59"));
+    if (m.captured(6).toInt() > 59)
+        return OraError(1852, QStringLiteral("seconds must be between 0 and 59"));
+    return OraError(1861, QStringLiteral("literal does not match format string"));
+}
+
 QString flatText(const QString &qualifiedName)
 {
     const QString flat = RoutineCatalog::flatName(qualifiedName);
@@ -405,7 +435,9 @@ void StatementWriter::region(int b, int e, Out &o, bool inList)
         const Out::Sep sep = Out::sepOf(m_t[it.b]);
         if (it.expr) {
             bool date = false;
-            if (it.e == it.b + 1 && m_t[it.b].type == Token::Type::String && canonicalDate(m_t[it.b].value)) {
+            const bool literal = it.e == it.b + 1 && m_t[it.b].type == Token::Type::String;
+            const std::optional<OraError> notADate = literal ? dateLiteralError(m_t[it.b].value) : std::nullopt;
+            if (literal && (notADate || canonicalDate(m_t[it.b].value))) {
                 if (isCmp(k - 1))
                     date = dateCapable(k - 2);
                 else if (isCmp(k + 1))
@@ -417,6 +449,12 @@ void StatementWriter::region(int b, int e, Out &o, bool inList)
                 else if (inList)
                     date = (k == 0 || isTok(k - 1, [&](int t) { return op(t, ","); })) &&
                            (k + 1 == items.size() || isTok(k + 1, [&](int t) { return op(t, ","); }));
+                // Compared with a date, text that cannot be one fails as Oracle's implicit TO_DATE does.
+                if (date && notADate) {
+                    if (!m_error)
+                        m_error = notADate;
+                    return;
+                }
             }
             // IN ('01/02/2024', ...) compares every entry with the left operand
             if (isWord(k - 1, "IN") && op(it.b, "(") && !isSubquery(it.b) && m_match[it.b] + 1 == it.e) {
@@ -492,11 +530,22 @@ void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOp
         return;
     }
     QVector<int> ops;
-    parseAdditive(b, e, &ops);
+    const int end = parseAdditive(b, e, &ops);
+    // Arithmetic becomes calls: SQLite knows no DATE, and it would read '0,5' as 0 where Oracle
+    // converts under the session's NLS settings or refuses.
+    QStringList terms;
+    bool arithmetic = end == e;
+    for (int n = 0, start = b; arithmetic && n <= ops.size(); ++n) {
+        const int stop = n < ops.size() ? ops[n] : e;
+        QString term;
+        arithmetic = arithmeticTerm(start, stop, term);
+        terms.append(term);
+        start = stop + 1;
+    }
     bool concat = false;
     for (int p : ops)
         concat = concat || op(p, "||");
-    if (!concat) {
+    if (!arithmetic && !concat) {
         Out x;
         simpleExpression(b, e, x);
         o.add(x, sep);
@@ -508,30 +557,85 @@ void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOp
     int start = b;
     ops.append(e);
     for (int n = 0; n < ops.size(); ++n) {
-        Out term;
-        simpleExpression(start, ops[n], term);
+        QString term;
+        if (arithmetic) {
+            term = terms[n];
+        } else {
+            Out x;
+            simpleExpression(start, ops[n], x);
+            term = x.text();
+        }
         if (n == 0) {
-            acc = term.text();
+            acc = term;
         } else if (op(ops[n - 1], "||")) {
             if (!inConcat)
                 args = {acc};
             inConcat = true;
-            args.append(term.text());
+            args.append(term);
         } else {
             if (inConcat)
                 acc = QStringLiteral("ora_concat(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
             inConcat = false;
-            Out x;
-            x.add(acc);
-            x.add(m_t[ops[n - 1]].text, Out::Sep::Space);
-            x.add(term.text(), Out::Sep::Space);
-            acc = x.text();
+            if (arithmetic) {
+                acc = (op(ops[n - 1], "+") ? QStringLiteral("ora_add(") : QStringLiteral("ora_sub(")) + acc +
+                      QStringLiteral(", ") + term + QLatin1Char(')');
+            } else {
+                Out x;
+                x.add(acc);
+                x.add(m_t[ops[n - 1]].text, Out::Sep::Space);
+                x.add(term, Out::Sep::Space);
+                acc = x.text();
+            }
         }
         start = ops[n] + 1;
     }
     if (inConcat)
         acc = QStringLiteral("ora_concat(") + args.join(QStringLiteral(", ")) + QLatin1Char(')');
     o.add(acc, sep);
+}
+
+// A term of an additive expression: signed primaries joined by * and /, as calls. False when the
+// tokens are not such a term (the caller then writes them as they are).
+bool StatementWriter::arithmeticTerm(int b, int e, QString &text)
+{
+    int k = b;
+    if (!signedOperand(k, e, text))
+        return false;
+    while (k < e && (op(k, "*") || op(k, "/"))) {
+        const bool divide = op(k, "/");
+        ++k;
+        QString right;
+        if (!signedOperand(k, e, right))
+            return false;
+        text = (divide ? QStringLiteral("ora_div(") : QStringLiteral("ora_mul(")) + text + QStringLiteral(", ") +
+               right + QLatin1Char(')');
+    }
+    return k == e;
+}
+
+bool StatementWriter::signedOperand(int &k, int e, QString &text)
+{
+    bool negative = false;
+    bool signs = false;
+    while (k < e && (op(k, "+") || op(k, "-"))) {
+        negative = negative != op(k, "-");
+        signs = true;
+        ++k;
+    }
+    const int p = k < e ? parsePrimary(k, e) : -1;
+    if (p <= k)
+        return false;
+    Out x;
+    primary(k, p, x, false);
+    text = x.text();
+    if (signs && p == k + 1 && m_t[k].type == Token::Type::Number)
+        text = (negative ? QStringLiteral("-") : QString()) + text;
+    else if (signs && negative)
+        text = QStringLiteral("ora_neg(") + text + QLatin1Char(')');
+    else if (signs)
+        text = QStringLiteral("ora_add(0, ") + text + QLatin1Char(')'); // unary plus still converts
+    k = p;
+    return true;
 }
 
 void StatementWriter::simpleExpression(int b, int e, Out &o)

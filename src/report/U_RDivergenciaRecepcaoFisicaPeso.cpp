@@ -5,27 +5,24 @@
 #include "db/Query.h"
 #include "engine/QueryPipeline.h"
 #include "engine/Report.h"
+#include "files/AtomicFile.h"
 #include "framework/Application.h"
 #include "framework/Hourglass.h"
 #include "framework/Messages.h"
 #include "framework/U_Preview.h"
-#include "host/U_Library.h"
-#include "host/U_VELDA.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/ReportStatements.h"
+#include "session/U_VELDA.h"
+#include "session/WorkstationClock.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -326,10 +323,32 @@ void TF_RDivergenciaRecepcaoFisicaPeso::validate()
     Abort();
 }
 
+TF_RDivergenciaRecepcaoFisicaPeso::ReceiptChoice TF_RDivergenciaRecepcaoFisicaPeso::receiptChoice() const
+{
+    return {edtRecepcao->Value(), codigoEmpresa(), edtDataInicial->date(), edtDataFinal->date()};
+}
+
+void TF_RDivergenciaRecepcaoFisicaPeso::validateReceipt()
+{
+    // The detail's statements bind only the receipt: a receipt of another company (one the user may
+    // not see) or outside the period would print. The receipt check says whether it belongs here.
+    if (const std::optional<QString> entity = receiptEntity()) {
+        lblRecepcao->setText(*entity);
+        return;
+    }
+    // Leaving the edit (which starting the action does) has just said so for these very parameters.
+    if (m_refusedReceipt != receiptChoice())
+        Messages::warning(report::unknownReceiptMessage());
+    lblRecepcao->setText(report::allReceiptsCaption());
+    edtRecepcao->setFocus();
+    Abort();
+}
+
 void TF_RDivergenciaRecepcaoFisicaPeso::B_VisualizaClick(QObject *Sender)
 {
     TF_Print_Form5::B_VisualizaClick(Sender);
     validate();
+    validateReceipt();
     if (rbDivergenciasRecepcao->isChecked()) {
         openListing();
         // The listing query is closed after its run, also when the run fails.
@@ -356,6 +375,7 @@ void TF_RDivergenciaRecepcaoFisicaPeso::B_ExportarClick(QObject *)
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     validate();
+    validateReceipt();
     const bool detail = rbDetalhesRecepcao->isChecked();
     struct Closer
     {
@@ -420,31 +440,12 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
     if (error != report::ParameterError::None)
         throw std::runtime_error(report::parameterMessage(error).toStdString());
 
-    const QFileInfo target(fileName);
-    const QFileInfo folder(target.absolutePath());
-    auto cannotWrite = [&] {
-        return std::runtime_error(
-            tr("Não foi possível gravar o arquivo %1").arg(target.absoluteFilePath()).toStdString());
-    };
-    // Said before the run, naming the file asked for rather than the partial one beside it.
-    if (target.isDir() || !folder.isDir() || !folder.isWritable())
-        throw cannotWrite();
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".part");
-    struct PartialRemover
-    {
-        QString path;
-        bool keep = false;
-        ~PartialRemover()
-        {
-            if (!keep)
-                QFile::remove(path);
-        }
-    } remover{partial};
-
+    // Said before the run: a target that may not be written is refused before any query runs.
+    files::checkTarget(fileName);
     auto send = [&](engine::Report &report) {
         report.settings().deviceType = engine::DeviceType::PdfFile;
         report.settings().showPrintDialog = false;
-        report.settings().textFileName = partial;
+        report.settings().textFileName = fileName;
         report.print(this);
     };
     if (kind == Kind::Listing) {
@@ -464,11 +465,6 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
         openDetail();
         send(ppReport());
     }
-    if (!QFileInfo::exists(partial))
-        throw cannotWrite();
-    // rename() replaces an existing file in one step: the old report stays until the new one is whole.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw cannotWrite();
 }
 
 // --- receipt lookup and check
@@ -510,6 +506,7 @@ std::optional<QString> TF_RDivergenciaRecepcaoFisicaPeso::receiptEntity() const
 
 void TF_RDivergenciaRecepcaoFisicaPeso::edtRecepcaoExit(QObject *)
 {
+    m_refusedReceipt = {};
     if (edtRecepcao->Value() == 0) {
         lblRecepcao->setText(report::allReceiptsCaption());
         return;
@@ -518,6 +515,7 @@ void TF_RDivergenciaRecepcaoFisicaPeso::edtRecepcaoExit(QObject *)
         lblRecepcao->setText(*entity);
         return;
     }
+    m_refusedReceipt = receiptChoice();
     Messages::warning(report::unknownReceiptMessage());
     edtRecepcao->setFocus();
     lblRecepcao->setText(report::allReceiptsCaption());

@@ -130,10 +130,24 @@ private:
     void bindQueries();
     /// The first failed check, shown with its focus, ends the action silently.
     void validate();
+    /// After validate(): a receipt that the receipt check does not find (another company's, one
+    /// outside the period) is refused with the check's message, and the action ends silently.
+    void validateReceipt();
     void output(engine::Report &report, QObject *Sender);
     /// Loads the session company's logo into an image component once per window (failures ignored).
     void loadLogoOnce(const QString &imageName, engine::Report &report);
 
+    /// What the receipt check ran with: receipt, company and period.
+    struct ReceiptChoice
+    {
+        double receipt = 0;
+        double company = 0;
+        QDate start, end;
+        bool operator==(const ReceiptChoice &) const = default;
+    };
+    ReceiptChoice receiptChoice() const;
+
     std::unique_ptr<engine::Report> m_ppReport1;
     std::unique_ptr<engine::Report> m_ppReport;
+    ReceiptChoice m_refusedReceipt; // the last one the receipt check refused (receipt 0: none)
 };

@@ -1,12 +1,18 @@
 // End to end: the demo host run headless against a generated database, loading libest11.so with
 // dlopen. EST11_AUTOCLOSE_MS makes the host report and close every window it finds open.
 
+#include "OutputTargets.h"
+
+#include "erp/Admin.h"
 #include "erp/ErpDatabase.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 // What a cycle may leave resident, all 20 together: allocator caches, fonts, Qt's own lazy state. The
@@ -35,9 +41,15 @@ private slots:
     void clockSkewShowsTheWarningInstead();
     void loadedAndUnloadedTwentyTimes();
     void firstRunCreatesTheDemoDatabase();
+    void theDatabaseIsPrivate();
     void badPasswordEndsWithTheServerError();
     void badRolePasswordEndsWithTheServerError();
     void badArguments();
+    void badAdjustment_data();
+    void badAdjustment();
+    void batchOutputTargets_data();
+    void batchOutputTargets();
+    void batchOnAFullDisk();
 
 private:
     struct Run
@@ -46,10 +58,13 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList &arguments, const QProcessEnvironment &extra = {});
+    Run run(const QStringList &arguments, const QProcessEnvironment &extra = {},
+            const std::function<void()> &inChild = {});
+    QStringList batch(const QString &pdf) const;
 
     QTemporaryDir m_dir;
     QString m_db;
+    erp::DemoInfo m_info;
 };
 
 void tst_ErpHost::initTestCase()
@@ -58,12 +73,15 @@ void tst_ErpHost::initTestCase()
     m_db = m_dir.filePath(QStringLiteral("erp.db"));
     erp::DemoSize size;
     size.receipts = 5;
-    erp::createDatabase(m_db, size);
+    m_info = erp::createDatabase(m_db, size);
 }
 
-tst_ErpHost::Run tst_ErpHost::run(const QStringList &arguments, const QProcessEnvironment &extra)
+tst_ErpHost::Run tst_ErpHost::run(const QStringList &arguments, const QProcessEnvironment &extra,
+                                  const std::function<void()> &inChild)
 {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("EST11_AUTOCLOSE_MS"), QStringLiteral("200"));
@@ -159,6 +177,48 @@ void tst_ErpHost::firstRunCreatesTheDemoDatabase()
     QVERIFY(!second.out.contains(QStringLiteral("creating")));
 }
 
+// The database and the files SQLite keeps beside it are the owner's alone, in a folder of the owner's
+// alone, whatever the umask; a folder the user already had keeps its mode.
+void tst_ErpHost::theDatabaseIsPrivate()
+{
+    QTemporaryDir scratch;
+    const QString data = scratch.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    const Run result = run({}, environment, [] { ::umask(022); });
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+
+    auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString folder = data + QStringLiteral("/est11");
+    const QString database = folder + QStringLiteral("/erp.db");
+    QCOMPARE(mode(data), 0755);
+    QCOMPARE(mode(folder), 0700);
+    QCOMPARE(mode(database), 0600);
+
+    // While a connection is open, its -wal and -shm are there, as private as the database.
+    const mode_t previous = ::umask(022);
+    {
+        erp::AdminConnection admin(database, false);
+        QCOMPARE(sqlite3_exec(admin.db(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(mode(database + QStringLiteral("-wal")), 0600);
+        QCOMPARE(mode(database + QStringLiteral("-shm")), 0600);
+    }
+    // A database made by the tools alike.
+    const QString made = scratch.filePath(QStringLiteral("made.db"));
+    erp::DemoSize empty;
+    empty.receipts = 0;
+    erp::createDatabase(made, empty);
+    ::umask(previous);
+    QCOMPARE(mode(made), 0600);
+}
+
 void tst_ErpHost::badPasswordEndsWithTheServerError()
 {
     const QString password = QStringLiteral("not-the-password-42");
@@ -192,6 +252,93 @@ void tst_ErpHost::badArguments()
     result = run({QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.contains(QStringLiteral("--modeless")));
+}
+
+void tst_ErpHost::badAdjustment_data()
+{
+    QTest::addColumn<QString>("adjust");
+    QTest::newRow("not a number") << "nan";
+    QTest::newRow("infinite") << "inf";
+    QTest::newRow("minus infinite") << "-inf";
+    QTest::newRow("beyond a double") << "1e309";
+    QTest::newRow("the largest double") << "1e308";
+    QTest::newRow("ten whole digits") << "1000000000";
+    QTest::newRow("ten whole digits, negative") << "-1000000000";
+    QTest::newRow("text") << "abc";
+}
+
+// The batch mode takes the adjustment the window's field would hold, nothing larger.
+void tst_ErpHost::badAdjustment()
+{
+    QFETCH(QString, adjust);
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath(QStringLiteral("report.pdf"));
+    const Run result = run(batch(pdf) + QStringList{QStringLiteral("--adjust"), adjust});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("--adjust must be a number of kilograms from -999999999.99 to 999999999.99.")),
+             qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
+QStringList tst_ErpHost::batch(const QString &pdf) const
+{
+    return {QStringLiteral("--db"),      m_db,
+            QStringLiteral("--pdf"),     pdf,
+            QStringLiteral("--kind"),    QStringLiteral("listing"),
+            QStringLiteral("--company"), QStringLiteral("1"),
+            QStringLiteral("--receipt"), QString::number(m_info.firstReceipt)};
+}
+
+void tst_ErpHost::batchOutputTargets_data()
+{
+    targettest::addTargetRows();
+}
+
+// Whatever is at the path, the batch mode writes a report there only in place of an old report, and
+// never leaves a partial file.
+void tst_ErpHost::batchOutputTargets()
+{
+    QFETCH(targettest::Target, target);
+    QFETCH(bool, refused);
+    const targettest::TargetScene scene(target, m_db);
+    if (!scene.skip.isEmpty())
+        QSKIP(qPrintable(scene.skip));
+
+    const Run result = run(batch(scene.path()));
+
+    QVERIFY2(result.exitCode == (refused ? 1 : 0), qPrintable(result.err));
+    if (refused)
+        QVERIFY2(result.err.contains(QStringLiteral("Não foi possível gravar o arquivo ")), qPrintable(result.err));
+    else
+        QVERIFY2(result.out.contains(QStringLiteral("erp-host: wrote ")), qPrintable(result.out));
+    scene.verify(!refused, m_db);
+}
+
+// A disk that fills up half-way: exit 1 with the reason, the old report whole, nothing else left.
+void tst_ErpHost::batchOnAFullDisk()
+{
+    targettest::SmallDisk disk(QStringLiteral("report.pdf"));
+    std::function<void()> inChild;
+    if (disk.useSizeLimit) {
+        // No tmpfs here: a file-size limit one byte short of the whole report, which the database's
+        // own files (its 32 KB -shm, a few WAL frames) stay under.
+        QTemporaryDir scratch;
+        const QString whole = scratch.filePath(QStringLiteral("whole.pdf"));
+        QCOMPARE(run(batch(whole)).exitCode, 0);
+        const rlim_t bytes = rlim_t(QFileInfo(whole).size() - 1);
+        QVERIFY2(bytes > 32 * 1024, "the listing is too small to tell the report from the database's files");
+        inChild = [bytes] { targettest::SmallDisk::limitFileSize(bytes); };
+    }
+    const Run result = run(batch(disk.path()), {}, inChild);
+
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("Não foi possível gravar o arquivo ") + disk.path()),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(disk.useSizeLimit ? QStringLiteral("o arquivo passa do tamanho permitido")
+                                                   : QStringLiteral("não há espaço no disco")),
+             qPrintable(result.err));
+    disk.verify();
 }
 
 QTEST_GUILESS_MAIN(tst_ErpHost)

@@ -44,6 +44,8 @@ private slots:
     void forwardOnce_data();
     void forwardOnce();
     void fieldTypedAccess();
+    void textAsFloat_data();
+    void textAsFloat();
     void fieldDisplayText_data();
     void fieldDisplayText();
     void dayCountsBeforeDayZero();
@@ -350,6 +352,38 @@ void TestQuery::forwardOnce()
     QVERIFY(query.eof());
     QCOMPARE(query.fieldByName("ID").asInteger(), 25);
     QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("row 25"));
+}
+
+void TestQuery::textAsFloat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected"); // NaN: refused
+    // The session is Brazilian (initTestCase).
+    QTest::newRow("a point is a decimal point, never thousands") << "1.234" << 1.234;
+    QTest::newRow("the session's decimal comma") << "1,5" << 1.5;
+    QTest::newRow("blanks around") << " 12 " << 12.0;
+    QTest::newRow("a negative fraction") << "-14627.5" << -14627.5;
+    QTest::newRow("grouped digits are refused") << "1.234,5" << qQNaN();
+    QTest::newRow("not a number") << "doze" << qQNaN();
+}
+
+void TestQuery::textAsFloat()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    m_db->exec("CREATE TABLE VELDA.FT (T VARCHAR2(20))");
+    QSqlQuery insert(m_db->host());
+    QVERIFY(insert.prepare("INSERT INTO VELDA.FT (T) VALUES (:T)"));
+    insert.bindValue(":T", text);
+    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+
+    Query query;
+    query.setSql(QStringList{"SELECT T FROM VELDA.FT"});
+    query.open();
+    if (qIsNaN(expected))
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.fieldByName("T").asFloat());
+    else
+        QCOMPARE(query.fieldByName("T").asFloat(), expected);
 }
 
 void TestQuery::fieldTypedAccess()

@@ -1,10 +1,13 @@
 // Before-print events once per printed band, outline nodes after keep-together moves, text kept in
-// its box, and the report settings the devices apply.
+// its box, figures never cut, and the report settings the devices apply.
 
 #include "EngineTestUtil.h"
 
+#include "engine/BandLayout.h"
+
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QSignalSpy>
 
 using namespace engine;
 using namespace enginetest;
@@ -113,6 +116,63 @@ private slots:
         QCOMPARE(calls.value(QStringLiteral("bandDetail")), 110);
     }
 
+    void slicedGenerationIsTheSamePass()
+    {
+        // GIVEN the grouped report generated in one pass, and again a page per slice with the pages
+        // so far read back between slices (as a preview shows them while the rest is laid out)
+        Report report(fixture(QStringLiteral("grouped.json")));
+        MemoryPipeline rows(fields(), rowsOf({30, 20, 60, 45, 80}));
+        report.setPipeline(QStringLiteral("rows"), &rows);
+        QStringList log;
+        for (const char *name : {"bandHeader", "bandGroupHeader", "bandDetail", "bandGroupFooter",
+                                 "bandSummary", "bandFooter"}) {
+            const QString band = QString::fromLatin1(name);
+            report.band(band).beforePrint = [&, band] {
+                log << band + QLatin1Char(' ') + rows.value(QStringLiteral("CODIGO")).toString();
+            };
+        }
+        ReportDocument document(report);
+        document.generate();
+        const QStringList onePass = log;
+        QStringList pageTexts;
+        for (int i = 0; i < document.pageCount(); ++i)
+            pageTexts << document.pageText(i);
+        QVERIFY(pageTexts.size() > 3);
+
+        log.clear();
+        QSignalSpy added(&document, &Document::pagesAdded);
+        document.start();
+        QVERIFY(document.isGenerating());
+        QStringList early;
+        while (document.generateFor(0)) {
+            QVERIFY(!document.isGenerated());
+            QCOMPARE(added.last().at(0).toInt(), document.pageCount());
+            for (int i = 0; i < document.pageCount(); ++i)
+                early << document.pageText(i);
+        }
+        // THEN the same events in the same order, the same pages; pages read early waited for the count
+        QCOMPARE(log, onePass);
+        QVERIFY(document.isGenerated() && !document.isGenerating());
+        QCOMPARE(document.pageCount(), int(pageTexts.size()));
+        for (int i = 0; i < document.pageCount(); ++i)
+            QCOMPARE(document.pageText(i), pageTexts[i]);
+        QVERIFY(early.first().contains(QStringLiteral("Página 1 de …")));
+
+        // a pass cancelled half-way runs no event more; generate() then runs a whole new pass
+        log.clear();
+        document.start();
+        document.generateFor(0);
+        document.generateFor(0);
+        document.cancel();
+        QVERIFY(!document.isGenerating() && !document.isGenerated());
+        const int ran = int(log.size());
+        QVERIFY(!document.generateFor(0));
+        QCOMPARE(int(log.size()), ran);
+        log.clear();
+        document.generate();
+        QCOMPARE(log, onePass);
+    }
+
     void eventResultsAreWhatPrints()
     {
         // a handler with a side effect (a counter shown in its band) prints each value once, in order
@@ -218,6 +278,113 @@ private slots:
         QVERIFY(longWord);
         QVERIFY(label);
         QVERIFY(!pdf.find(QStringLiteral("Autodimensionado")).empty());
+    }
+
+    void figureIsNeverCut_data()
+    {
+        QTest::addColumn<QString>("kind"); // dbText, dbCalc (a sum over two rows) or variable
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<int>("width"); // thousandths of a millimetre, as templates hold them
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("besideHyphen"); // the detail's hyphen label over the box's right end
+        // 8 pt: a digit is 1.57 mm wide
+        QTest::newRow("14627 right-aligned a little too wide: smaller")
+            << "dbText" << QVariant(14627.0) << ""
+            << "right" << 7000 << "14627" << false;
+        QTest::newRow("-14627,5 too wide: smaller") << "dbText" << QVariant(-14627.5) << "0.0"
+                                                    << "right" << 10000 << "-14627,5" << false;
+        QTest::newRow("box weight 1.234,567 kg in the detail's column: smaller")
+            << "dbText" << QVariant(1234.567) << "#,0.000;-#,0.000 -"
+            << "center" << 12171 << "1.234,567" << false;
+        QTest::newRow("negative box weight in the detail's column: smaller")
+            << "dbText" << QVariant(-1234.567) << "#,0.000;-#,0.000 -"
+            << "center" << 12171 << "-1.234,567 -" << false;
+        QTest::newRow("14627 too wide even at the smallest size: the overflow mark")
+            << "dbText" << QVariant(14627.0) << ""
+            << "right" << 4000 << "##" << false;
+        QTest::newRow("-14627,5 far too wide, centred: the overflow mark")
+            << "dbText" << QVariant(-14627.5) << "0.0"
+            << "center" << 5000 << "###" << false;
+        QTest::newRow("a calc's sum: smaller") << "dbCalc" << QVariant(14627.0) << "0"
+                                               << "right" << 7000 << "14627" << false;
+        QTest::newRow("a variable holding a number: smaller") << "variable" << QVariant(-14627.5) << "0.0"
+                                                              << "left" << 10000 << "-14627,5" << false;
+        QTest::newRow("a date: smaller")
+            << "dbText" << QVariant(QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC)) << "dd/mm/yyyy"
+            << "left" << 12000 << "16/12/2026" << false;
+        QTest::newRow("a number the statement turned into text is plain text: cut")
+            << "dbText" << QVariant(QStringLiteral("14627")) << ""
+            << "right" << 7000 << "4627" << false;
+        QTest::newRow("box weight beside the hyphen closing its column: smaller, clear of the hyphen")
+            << "dbText" << QVariant(1234.567) << "#,0.000;-#,0.000 -"
+            << "center" << 12171 << "1.234,567 -" << true;
+        QTest::newRow("box weight that fits its column: moved clear of the hyphen, same size")
+            << "dbText" << QVariant(999.999) << "#,0.000;-#,0.000 -"
+            << "center" << 12171 << "999,999 -" << true;
+    }
+
+    void figureIsNeverCut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, align);
+        QFETCH(int, width);
+        QFETCH(QString, expected);
+        QFETCH(bool, besideHyphen);
+        // GIVEN the value in a box too narrow for it, 50 mm into the printable area (margins 10 mm)
+        const QString component =
+            QStringLiteral(R"({"name":"box","kind":"%1","field":"V","format":"%2","align":"%3","left":50000,
+                "top":0,"width":%4,"height":4233,"dataType":"extended","autoSize":false,"font":{"size":8}})")
+                .arg(kind, format, align)
+                .arg(width);
+        // the detail's hyphen label, laid over the right end of the weight's box
+        const QString hyphen = QStringLiteral(R"(,{"kind":"label","text":"-","left":60848,"top":264,
+                "width":1323,"height":4233,"align":"center","autoSize":false,"font":{"size":8}})");
+        const QString band =
+            kind == QLatin1String("dbCalc") ? QStringLiteral("summary") : QStringLiteral("detail");
+        Report report(ReportTemplate::fromJson(
+            QStringLiteral(R"({"settings":{"margins":{"left":10000,"top":10000,"right":10000,"bottom":10000}},
+                "bands":[{"name":"band","kind":"%1","height":5000,"components":[%2]}]})")
+                .arg(band, component + (besideHyphen ? hyphen : QString()))
+                .toUtf8()));
+        std::vector<MemoryPipeline::Row> rows{{value}};
+        if (kind == QLatin1String("dbCalc"))
+            rows = {{value.toDouble() / 2}, {value.toDouble() / 2}};
+        MemoryPipeline pipeline({QStringLiteral("V")}, rows);
+        report.setPipeline(QString(), &pipeline);
+        if (kind == QLatin1String("variable"))
+            report.band(QStringLiteral("band")).beforePrint = [&] {
+                report.component("box").setValue(value);
+            };
+
+        // WHEN it is laid out and written to a PDF
+        ReportDocument document(report);
+        document.generate();
+        QTemporaryDir dir;
+        writePdf(document, dir.filePath(QStringLiteral("figures.pdf")));
+        const PdfText pdf = readPdf(dir.filePath(QStringLiteral("figures.pdf")));
+
+        // THEN the box shows the whole figure, in a legible size, or the overflow mark; only plain
+        // text is cut
+        const double left = 60, right = 60 + width / 1000.0;
+        QStringList shown;
+        for (const Word &w : pdf.words) {
+            shown << w.text;
+            QVERIFY2(w.xMin >= left - 0.1 && w.xMax <= right + 0.1,
+                     qPrintable(QStringLiteral("%1 at %2..%3 mm").arg(w.text).arg(w.xMin).arg(w.xMax)));
+        }
+        QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+        if (besideHyphen)
+            QVERIFY2(pdf.words.front().xMax <= pdf.words.back().xMin,
+                     qPrintable(QString::number(pdf.words.front().xMax)));
+        if (expected == QLatin1String("999,999 -"))
+            QCOMPARE(document.page(0)->textRuns().front()->font.ptSize, 8.0);
+        for (const TextRun *run : document.page(0)->textRuns())
+            QVERIFY2(run->font.ptSize >= minimumFigurePt || run->text.startsWith(QLatin1Char('#')),
+                     qPrintable(QString::number(run->font.ptSize)));
     }
 
     void printerSettingsApplied_data()

@@ -26,8 +26,23 @@ private slots:
         QTest::newRow("CR LF counts as one break")
             << QStringLiteral("um\r\ndois") << 50.0 << QStringList{"um", "dois"};
         QTest::newRow("a trailing break adds no line") << QStringLiteral("um\n") << 50.0 << QStringList{"um"};
-        QTest::newRow("a word wider than the line stays whole")
-            << QStringLiteral("a paralelepipedo b") << 5.0 << QStringList{"a", "paralelepipedo", "b"};
+        // 8 pt: "a" "p" "e" "d" "o" are 1.57 mm wide, "r" 0.94, "l" "i" 0.63, "x" 1.41, a blank 0.78
+        QTest::newRow("a word wider than the line breaks between characters")
+            << QStringLiteral("a paralelepipedo b") << 5.0
+            << QStringList{"a", "par", "alel", "epi", "ped", "o b"};
+        QTest::newRow("a 600-character word loses nothing")
+            << QString(600, QLatin1Char('x')) << 50.0
+            << (QStringList(17, QString(35, QLatin1Char('x'))) << QString(5, QLatin1Char('x')));
+        QTest::newRow("a long word's last piece goes on with the words after it")
+            << QStringLiteral("xxxxxxxxxx um") << 10.0 << QStringList{"xxxxxxx", "xxx um"};
+        QTest::newRow("a character wider than the line still prints, one to a line")
+            << QStringLiteral("xx") << 1.0 << QStringList{"x", "x"};
+        QTest::newRow("accented letters stay whole when a word breaks")
+            << QStringLiteral("a\u0301a\u0301a\u0301") << 3.5 << QStringList{"a\u0301a\u0301", "a\u0301"};
+        QTest::newRow("runs of blanks are kept")
+            << QStringLiteral("um   dois") << 50.0 << QStringList{"um   dois"};
+        QTest::newRow("blanks that open a paragraph are kept, those at a break go")
+            << QStringLiteral("  um dois   tres") << 12.0 << QStringList{"  um dois", "tres"};
     }
 
     void wrap()

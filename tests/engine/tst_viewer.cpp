@@ -484,10 +484,19 @@ void tst_Viewer::previewAidsFollowSettings()
     QVERIFY(v.thumbnailView()->isVisible());
     QVERIFY(!v.searchEdit()->isVisible());
 
-    // The listing's settings: all three, the search box holding the default text.
+    // The listing's settings: all three; the default "<FindText>" is a hint, so the box opens empty.
     QVERIFY(m_viewer->outlineView()->isVisible());
     QVERIFY(m_viewer->searchEdit()->isVisible());
-    QCOMPARE(m_viewer->searchEdit()->text(), QStringLiteral("<FindText>"));
+    QCOMPARE(m_viewer->searchEdit()->text(), QString());
+    QCOMPARE(m_viewer->searchEdit()->placeholderText(), QStringLiteral("Localizar texto"));
+
+    // Any other default text is the search word the box opens with.
+    PageListDocument worded;
+    worded.m_settings.defaultSearchText = QStringLiteral("Parafuso");
+    ReportViewer w;
+    w.setDocument(&worded);
+    QCOMPARE(w.searchEdit()->text(), QStringLiteral("Parafuso"));
+    QCOMPARE(w.searchEdit()->placeholderText(), QString());
 }
 
 void tst_Viewer::findNextHighlightsAdvancesAndWraps()

@@ -66,6 +66,37 @@ int runWriter(const QString &path, int key)
     }
 }
 
+// Begins a transaction through Qt, changes two schemas, says so and waits to be killed.
+int runUncommitted(const QString &path)
+{
+    erp::registerRoutines();
+    oralite::registerDriver();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("writer"));
+    db.setDatabaseName(path);
+    db.setUserName(erp::demoUser());
+    db.setPassword(erp::demoPassword());
+    if (!db.open())
+        return 1;
+    try {
+        erp::enableRole(db);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    QSqlQuery q(db);
+    if (!db.transaction() ||
+        !q.exec(QStringLiteral("insert into velda_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, "
+                               "descricao) values (900, 'novo')")) ||
+        !q.exec(QStringLiteral("update velda_fis.empresa set cidade = 'Mudada' where codigo_empresa = 1"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return 1;
+    }
+    std::printf("written\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
 } // namespace
 
 class tst_Atomicity : public QObject
@@ -74,7 +105,41 @@ class tst_Atomicity : public QObject
 
 private slots:
     void killedWriterLeavesWholeBlocks();
+    void killedBeforeCommitLeavesNothing();
 };
+
+// A session that began a transaction through Qt and dies before commit() leaves nothing of it.
+void tst_Atomicity::killedBeforeCommitLeavesNothing()
+{
+    erp::DemoSize size = ErpFixture::smallSize();
+    size.receipts = 1;
+    ErpFixture fixture(size);
+    QSqlDatabase reader = fixture.open(QStringLiteral("reader"));
+    QVERIFY2(reader.isOpen(), qPrintable(reader.lastError().text()));
+    const QString state = QStringLiteral(
+        "select (select count(*) from velda_ven.motivo_devolucao_venda where codigo_motivo_devolucao_venda = "
+        "900) n, (select cidade from velda_fis.empresa where codigo_empresa = 1) c from dual");
+    const QVariantList before = rowsOf(reader, state).value(0);
+    QCOMPARE(before.value(0).toInt(), 0);
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("uncommitted"), fixture.path()});
+    QByteArray out;
+    while (!out.contains("written") && writer.waitForReadyRead(20000))
+        out += writer.readAll();
+    QVERIFY(out.contains("written"));
+    // the open transaction is the writer's alone
+    QCOMPARE(rowsOf(reader, state).value(0), before);
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    QVERIFY(writer.waitForFinished(10000));
+    QCOMPARE(rowsOf(reader, state).value(0), before);
+    // and the database takes writes again at once
+    QSqlQuery q(reader);
+    QVERIFY2(q.exec(QStringLiteral("update velda_fis.empresa set cidade = 'Depois' where codigo_empresa = 1")),
+             qPrintable(q.lastError().databaseText()));
+    reader = QSqlDatabase();
+    ErpFixture::close(QStringLiteral("reader"));
+}
 
 void tst_Atomicity::killedWriterLeavesWholeBlocks()
 {
@@ -138,6 +203,10 @@ int main(int argc, char **argv)
     if (argc == 4 && qstrcmp(argv[1], "writer") == 0) {
         QCoreApplication app(argc, argv);
         return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]).toInt());
+    }
+    if (argc == 3 && qstrcmp(argv[1], "uncommitted") == 0) {
+        QCoreApplication app(argc, argv);
+        return runUncommitted(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
     tst_Atomicity test;

@@ -25,8 +25,11 @@ QByteArray digestOf(const QString &path)
         sqlite3 *handle = oralite::sqliteHandle(db.driver()->handle().value<void *>());
         for (const char *schema : {"VELDA", "VELDA_FIS", "VELDA_VEN", "VELDA_MAT"}) {
             QStringList tables;
+            // The file's catalogue, read beside the session (a session does not see it).
+            sqlite3 *file = nullptr;
+            sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr);
             sqlite3_stmt *list = nullptr;
-            sqlite3_prepare_v2(handle,
+            sqlite3_prepare_v2(file,
                                QStringLiteral("SELECT substr(name, %1) FROM main.sqlite_master "
                                               "WHERE type = 'table' AND name LIKE '%2.%' ORDER BY name")
                                    .arg(qstrlen(schema) + 2)
@@ -37,6 +40,7 @@ QByteArray digestOf(const QString &path)
             while (sqlite3_step(list) == SQLITE_ROW)
                 tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
             sqlite3_finalize(list);
+            sqlite3_close(file);
             for (const QString &table : tables) {
                 // Credentials (salted, hence different every time) and the administrator's tables,
                 // which a session cannot read.

@@ -8,6 +8,14 @@
 #include <QTest>
 
 #include "erp/ErpDatabase.h"
+#include "oralite/Driver.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <csignal>
 
 namespace {
 
@@ -51,11 +59,82 @@ private slots:
     void datesInAnyZone();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
+    void scriptIsOneTransaction_data();
+    void scriptIsOneTransaction();
+    void commitIsWholeForReaders();
+    void killedBeforeCommitLeavesNothing();
+    void overLongStatementFromStandardInput();
 
 private:
+    // A database of its own for the transaction tests, and what a session of the test reads there:
+    // the rows of the script's key in one schema and a company's city in another, in one statement.
+    QString transactionDb();
+    QString state();
+    void resetState();
+
     QTemporaryDir m_dir;
     QString m_db;
+    QString m_txDb;
 };
+
+namespace {
+
+const char kWritten[] = "insert into velda_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao) "
+                        "values (900, 'novo');\n"
+                        "update velda_fis.empresa set cidade = 'Mudada' where codigo_empresa = 1;\n";
+const char kState[] = "select (select count(*) from velda_ven.motivo_devolucao_venda "
+                      "where codigo_motivo_devolucao_venda = 900) || '/' || "
+                      "(select cidade from velda_fis.empresa where codigo_empresa = 1) v from dual";
+
+QSqlDatabase openSession(const QString &name, const QString &path)
+{
+    erp::registerRoutines();
+    oralite::registerDriver();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), name);
+    db.setDatabaseName(path);
+    db.setUserName(erp::demoUser());
+    db.setPassword(erp::demoPassword());
+    if (db.open())
+        erp::enableRole(db);
+    return db;
+}
+
+QString readOne(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QStringLiteral("<error %1>").arg(q.lastError().databaseText());
+    return q.value(0).toString();
+}
+
+} // namespace
+
+QString tst_Erpdb::transactionDb()
+{
+    if (m_txDb.isEmpty()) {
+        const QString path = m_dir.filePath("tx.db");
+        if (erpdb({"create", path, "--receipts", "1"}).status == 0)
+            m_txDb = path;
+    }
+    return m_txDb;
+}
+
+QString tst_Erpdb::state()
+{
+    QString v;
+    {
+        QSqlDatabase db = openSession(QStringLiteral("state"), transactionDb());
+        v = readOne(db, QString::fromLatin1(kState));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("state"));
+    return v;
+}
+
+void tst_Erpdb::resetState()
+{
+    erpdb({"sql", transactionDb(), "delete velda_ven.motivo_devolucao_venda where codigo_motivo_devolucao_venda = 900",
+           "update velda_fis.empresa set cidade = 'Antes' where codigo_empresa = 1"});
+}
 
 void tst_Erpdb::initTestCase()
 {
@@ -309,6 +388,123 @@ void tst_Erpdb::readOnlyDatabase()
     QVERIFY(file.readAll() == before);
     if (folderReadOnly)
         QCOMPARE(filesAfter, files);
+}
+
+// As in Oracle's command-line tool: the script's changes, in two schemas, are one transaction.
+void tst_Erpdb::scriptIsOneTransaction_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("rolled back") << "rollback;\n" << 0 << "0/Antes";
+    QTest::newRow("rolled back, then committed") << "rollback;\ncommit;\n" << 0 << "0/Antes";
+    QTest::newRow("committed") << "commit;\n" << 0 << "1/Mudada";
+    QTest::newRow("committed, then rolled back") << "commit;\nrollback;\n" << 0 << "1/Mudada";
+    QTest::newRow("left open at a normal end") << "" << 0 << "1/Mudada";
+    QTest::newRow("a block's rollback") << "BEGIN\n  ROLLBACK;\nEND;\n/\n" << 0 << "0/Antes";
+    QTest::newRow("a failing statement") << "select * from velda.nada;\ncommit;\n" << 1 << "0/Antes";
+    QTest::newRow("a later change rolled back")
+        << "commit;\nupdate velda_fis.empresa set cidade = 'Outra' where codigo_empresa = 1;\nrollback;\n" << 0
+        << "1/Mudada";
+}
+
+void tst_Erpdb::scriptIsOneTransaction()
+{
+    QFETCH(QString, after);
+    QFETCH(int, status);
+    QFETCH(QString, state);
+    QVERIFY(!transactionDb().isEmpty());
+    resetState();
+    QCOMPARE(this->state(), QStringLiteral("0/Antes"));
+    const Run r = erpdb({"sql", transactionDb()}, QByteArray(kWritten) + after.toUtf8());
+    QVERIFY2(r.status == status, qPrintable(r.err));
+    QVERIFY2(!r.err.contains("ORA-00600"), qPrintable(r.err));
+    QCOMPARE(this->state(), state);
+}
+
+// A reader never sees one schema's half of what a COMMIT makes visible.
+void tst_Erpdb::commitIsWholeForReaders()
+{
+    QVERIFY(!transactionDb().isEmpty());
+    resetState();
+    QVERIFY(erpdb({"sql", transactionDb(),
+                   "insert into velda_ven.motivo_devolucao_venda (codigo_motivo_devolucao_venda, descricao) "
+                   "values (901, 'a')",
+                   "update velda_fis.empresa set cidade = 'a' where codigo_empresa = 1"})
+                .status == 0);
+    constexpr int rounds = 2000;
+    QByteArray script;
+    for (int i = 0; i < rounds; ++i)
+        script += "update velda_ven.motivo_devolucao_venda set descricao = descricao || 'x' "
+                  "where codigo_motivo_devolucao_venda = 901;\n"
+                  "update velda_fis.empresa set cidade = cidade || 'x' where codigo_empresa = 1;\ncommit;\n";
+    int reads = 0, halves = 0;
+    {
+        QSqlDatabase reader = openSession(QStringLiteral("reader"), transactionDb());
+        const QString both = QStringLiteral(
+            "select (select length(descricao) from velda_ven.motivo_devolucao_venda where "
+            "codigo_motivo_devolucao_venda = 901) - (select length(cidade) from velda_fis.empresa where "
+            "codigo_empresa = 1) from dual");
+        QProcess writer;
+        writer.start(QStringLiteral(EST11_BINARY_DIR "/bin/erpdb"), {"sql", transactionDb()});
+        writer.write(script);
+        writer.closeWriteChannel();
+        while (writer.state() != QProcess::NotRunning) {
+            const QString d = readOne(reader, both);
+            QVERIFY2(!d.startsWith(QLatin1String("<error")), qPrintable(d));
+            if (d.toDouble() != 0)
+                ++halves;
+            ++reads;
+            writer.waitForFinished(1);
+        }
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(readOne(reader, QStringLiteral("select length(cidade) from velda_fis.empresa where codigo_empresa = 1")),
+                 QString::number(rounds + 1));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    qInfo("%d commits, %d reads while committing, %d half-applied", rounds, reads, halves);
+    QCOMPARE(halves, 0);
+    QVERIFY(reads > 10);
+    erpdb({"sql", transactionDb(), "delete velda_ven.motivo_devolucao_venda where codigo_motivo_devolucao_venda = 901"});
+}
+
+// Killed after its changes ran and before COMMIT, the tool leaves nothing of them.
+void tst_Erpdb::killedBeforeCommitLeavesNothing()
+{
+    QVERIFY(!transactionDb().isEmpty());
+    resetState();
+    QProcess writer;
+    writer.start(QStringLiteral(EST11_BINARY_DIR "/bin/erpdb"), {"sql", transactionDb()});
+    writer.write(kWritten);
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (out.count("OK\n") < 2 && waited.elapsed() < 20000) {
+        writer.waitForReadyRead(100);
+        out += writer.readAllStandardOutput();
+    }
+    QCOMPARE(out, QByteArray("OK\nOK\n")); // both changes made, the script not ended
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    QVERIFY(writer.waitForFinished(10000));
+    QCOMPARE(state(), QStringLiteral("0/Antes"));
+}
+
+// Read from standard input, a statement past the longest taken is refused as one given as an
+// argument is, and nothing before it stays.
+void tst_Erpdb::overLongStatementFromStandardInput()
+{
+    QVERIFY(!transactionDb().isEmpty());
+    resetState();
+    QByteArray script = kWritten;
+    script += "select 1 from dual where 1 = 1";
+    const QByteArray line = "\n and 1 = 1";
+    while (script.size() < 3 * 1024 * 1024)
+        script += line;
+    script += ";\n";
+    const Run r = erpdb({"sql", transactionDb()}, script);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("ORA-03001"), qPrintable(r.err));
+    QCOMPARE(state(), QStringLiteral("0/Antes"));
 }
 
 QTEST_GUILESS_MAIN(tst_Erpdb)

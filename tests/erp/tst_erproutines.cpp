@@ -2,12 +2,15 @@
 #include "ErpFixture.h"
 
 #include "format/DayCount.h"
+#include "erp/SqliteUtil.h"
+#include "oralite/Connection.h"
 #include "oralite/Routines.h"
 
 #include <QFile>
 #include <QSqlDriver>
 
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 
@@ -55,6 +58,8 @@ private slots:
     void hiddenCompanyNeverListed();
     void errorMessage_data();
     void errorMessage();
+    void routineReportsTheCauseItMeets_data();
+    void routineReportsTheCauseItMeets();
     void inconsistenciesRecordedAndReset();
     void companyContextPerSession();
     void smallFunctions();
@@ -427,6 +432,59 @@ void tst_ErpRoutines::errorMessage()
         rowsOf(m_db, "select velda.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", raw}});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toString(), expected);
+}
+
+void tst_ErpRoutines::routineReportsTheCauseItMeets_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("another session holds the write lock")
+        << false << "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired";
+    QTest::newRow("the database is read-only")
+        << true << "ORA-16000: database or pluggable database open for read-only access";
+}
+
+// A routine's own statement that meets a lock or a read-only database reports that cause, as Oracle
+// does, and not a recursive-SQL error that hides it.
+void tst_ErpRoutines::routineReportsTheCauseItMeets()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, expected);
+    oralite::ScalarFunction writer;
+    writer.name = QStringLiteral("VELDA.PKG_TESTE.GRAVA");
+    writer.resultType = oralite::ColumnType::Number;
+    writer.call = [](oralite::CallContext &context, const QVariantList &) -> QVariant {
+        erp::execSql(context.db, QStringLiteral("UPDATE VELDA_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL"));
+        return 1.0;
+    };
+    oralite::RoutineCatalog::instance().add(writer);
+
+    erp::DemoSize size;
+    size.companies = 1;
+    size.receipts = 0;
+    ErpFixture own(size);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(own.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QSqlDatabase db = own.open(QStringLiteral("cause"));
+    QVERIFY2(db.isOpen(), qPrintable(db.lastError().databaseText()));
+    auto *connection = static_cast<oralite::Connection *>(db.driver()->handle().value<void *>());
+    sqlite3_busy_timeout(connection->db(), 50); // the lock is held for good: no need to wait long
+    sqlite3 *other = nullptr;
+    if (!readOnly) {
+        QCOMPARE(sqlite3_open(QFile::encodeName(own.path()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+
+    const QString error = errorOf(db, QStringLiteral("select velda.pkg_teste.grava() from dual"));
+
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    db = QSqlDatabase();
+    ErpFixture::close(QStringLiteral("cause"));
+    QFile::setPermissions(own.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY2(error.startsWith(expected), qPrintable(error));
 }
 
 void tst_ErpRoutines::inconsistenciesRecordedAndReset()

@@ -155,6 +155,24 @@ void tst_ErpSafety::sessionLimits_data()
     QTest::newRow("pragma") << "pragma journal_mode = delete" << noPrivilege;
     QTest::newRow("pragma in a block") << "BEGIN pragma journal_mode = delete; END;" << QString();
     QTest::newRow("a pragma's table") << "select * from pragma_table_info('VELDA.USUARIO')" << QString();
+    // the private tables do not exist for a session by any path
+    QTest::newRow("a column the table lacks") << "update velda.usuario set nao_existe = 1" << noTable;
+    QTest::newRow("insert into a column it lacks") << "insert into velda.papel (nao_existe) values (1)" << noTable;
+    QTest::newRow("read a column it lacks") << "select nao_existe from velda.usuario" << noTable;
+    QTest::newRow("the catalogue's DDL") << "select sql from sqlite_master where name like 'VELDA.USUARIO%'"
+                                         << noTable;
+    QTest::newRow("the catalogue by its other name") << "select count(*) from main.sqlite_schema" << noTable;
+    QTest::newRow("the catalogue in a subquery")
+        << "select (select max(sql) from sqlite_master) from dual" << noTable;
+    QTest::newRow("the temporary catalogue") << "select count(*) from sqlite_temp_master" << noTable;
+    QTest::newRow("the file's pages") << "select name from dbstat" << noTable;
+    // SQLite's own functions that reach into the engine are no functions of the session's
+    QTest::newRow("a tokenizer's address") << "select fts3_tokenizer('simple') from dual"
+                                           << "ORA-00904: \"FTS3_TOKENIZER\": invalid identifier";
+    QTest::newRow("the engine's options") << "select sqlite_compileoption_get(0) from dual"
+                                          << "ORA-00904: \"SQLITE_COMPILEOPTION_GET\": invalid identifier";
+    QTest::newRow("loading code") << "select load_extension('x') from dual"
+                                  << "ORA-00904: \"LOAD_EXTENSION\": invalid identifier";
 }
 
 void tst_ErpSafety::sessionLimits()
@@ -283,6 +301,22 @@ void tst_ErpSafety::hostileValuesAndSizes_data()
         << "select " + QString(100000, u'(') + "1" + QString(100000, u')') + " from dual" << "ORA-03001";
     QTest::newRow("100,000 nested subquery parentheses")
         << "select * from " + QString(100000, u'(') + "select 1 from dual" + QString(100000, u')') << "ORA-03001";
+    // no statement allocates without bound, however short
+    QTest::newRow("a 45-byte statement asking for 800 MB")
+        << "select length(hex(randomblob(400000000))) from dual" << "ORA-01489: result is too long";
+    QTest::newRow("a blob past the value limit") << "select length(zeroblob(20000000)) from dual"
+                                                 << "ORA-01489: result is too long";
+    QTest::newRow("text past the value limit") << "select length(replace(hex(zeroblob(5000000)), '0', 'ab')) from dual"
+                                               << "ORA-01489: result is too long";
+    QTest::newRow("concatenation past the value limit")
+        << "select length(hex(zeroblob(4000000)) || hex(zeroblob(4000000)) || hex(zeroblob(4000000))) from dual"
+        << "ORA-01489: result is too long";
+    QTest::newRow("values within the limit")
+        << "select case when length(hex(randomblob(1000000))) = 2000000 then 'sim' end from dual" << "sim";
+    QTest::newRow("ordinary functions") << "select abs(-1) + length('ab') + coalesce(null, 1) + instr('ab', 'b') "
+                                           "+ max(1) + round(0.4) + trunc(1.5) from dual"
+                                        << "8";
+    QTest::newRow("an empty block") << "BEGIN NULL; END;" << "";
     QTest::newRow("a 10 MB statement")
         << "select '" + QString(10 * 1024 * 1024, u'x') + "' from dual"
         << "ORA-03001: unimplemented feature (a statement longer than";
@@ -381,11 +415,20 @@ void tst_ErpSafety::formerLayoutIsConvertedWhole()
         erp::enableRole(db);
         QCOMPARE(rowsOf(db, count), expected);
         // indexes came along, under their schema's names
-        QVERIFY(rowsOf(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
-                                          "name = 'VELDA_VEN.RECEPCAO_PRODUTO_EMPRESA_DATA'"))
-                    .value(0)
-                    .value(0)
-                    .toInt() == 1);
+        // (the catalogue is the file's, read beside the session: sessions do not see it)
+        sqlite3 *file = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *index = nullptr;
+        sqlite3_prepare_v2(file,
+                           "select count(*) from sqlite_master where type = 'index' and "
+                           "name = 'VELDA_VEN.RECEPCAO_PRODUTO_EMPRESA_DATA'",
+                           -1, &index, nullptr);
+        const int step = sqlite3_step(index);
+        const int indexes = sqlite3_column_int(index, 0);
+        sqlite3_finalize(index);
+        sqlite3_close(file);
+        QCOMPARE(step, SQLITE_ROW);
+        QCOMPARE(indexes, 1);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("converted"));

@@ -89,4 +89,18 @@ print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "widths": widths, "form
     return book;
 }
 
+/// The raw XML of one part of the file ("xl/worksheets/sheet1.xml"); empty when it cannot be read.
+inline QString part(const QString &fileName, const QString &partName)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())"),
+                  fileName, partName});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
 } // namespace xlsxtest

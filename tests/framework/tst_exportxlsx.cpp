@@ -11,7 +11,11 @@
 #include "framework/ExportXlsx.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
+#include <clocale>
+#include <cstdio>
 #include <memory>
 
 using xlsxtest::Cell;
@@ -79,6 +83,8 @@ private slots:
     void programTakesFirstColumns_data();
     void programTakesFirstColumns();
     void unwritableFileThrows();
+    void numbersKeepDecimalPointUnderAnyLocale_data();
+    void numbersKeepDecimalPointUnderAnyLocale();
     void writerCellByDataType_data();
     void writerCellByDataType();
     void programCellByText_data();
@@ -235,6 +241,61 @@ void tst_ExportXlsx::unwritableFileThrows()
     QVERIFY_THROWS_EXCEPTION(ExportError, writeQueryWorkbook(*m_query, missingFolder));
     QVERIFY_THROWS_EXCEPTION(ExportError, writeProgramWorkbook(*m_query, missingFolder));
     QVERIFY(!QFileInfo::exists(missingFolder));
+}
+
+void tst_ExportXlsx::numbersKeepDecimalPointUnderAnyLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("decimalPoint");
+    QTest::newRow("C") << "C.UTF-8"
+                       << ".";
+    QTest::newRow("Brazilian session: the C library writes a decimal comma") << "pt_BR.UTF-8"
+                                                                             << ",";
+}
+
+void tst_ExportXlsx::numbersKeepDecimalPointUnderAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, decimalPoint);
+    // GIVEN the process locale of a session, as QApplication applies it from LANG
+    const QByteArray previous = std::setlocale(LC_ALL, nullptr);
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_ALL, previous.constData()); });
+    QVERIFY2(std::setlocale(LC_ALL, locale.toLatin1().constData()),
+             qPrintable(locale + QStringLiteral(" is not installed: scripts/setup generates it")));
+    char formatted[32];
+    std::snprintf(formatted, sizeof formatted, "%g", 1.5);
+    QCOMPARE(QString::fromLatin1(formatted), QStringLiteral("1") + decimalPoint + QStringLiteral("5"));
+
+    // WHEN numbers with fractions go through both exports
+    m_db->exec(QStringLiteral(
+        "INSERT INTO VELDA.ITENS VALUES (14627, 35.94, NULL, 'Parafuso sextavado M8', '1796,893')"));
+    m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (2, -14627.5, NULL, NULL, '0,001')"));
+    m_query->open();
+    writeQueryWorkbook(*m_query, file(QStringLiteral("writer-locale.xlsx")));
+    writeProgramWorkbook(*m_query, file(QStringLiteral("program-locale.xlsx")));
+
+    // THEN a strict reader reads every number whole, margins and widths included
+    for (const QString &name :
+         {QStringLiteral("writer-locale.xlsx"), QStringLiteral("program-locale.xlsx")}) {
+        const xlsxtest::Workbook book = xlsxtest::read(file(name));
+        QVERIFY2(book.ok, qPrintable(name + QLatin1Char(' ') + book.error));
+        QCOMPARE(book.rows.size(), 3);
+        QCOMPARE(book.rows.at(1).at(1).value.toDouble(), -14627.5); // rows by CODIGO
+        QCOMPARE(book.rows.at(2).at(0).value.toDouble(), 14627.0);
+        QCOMPARE(book.rows.at(2).at(1).value.toDouble(), 35.94);
+        const QString sheet = xlsxtest::part(file(name), QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains(QStringLiteral("<pageMargins left=\"0.7\"")));
+        QVERIFY2(!sheet.contains(QRegularExpression(QStringLiteral("=\"-?[0-9]+,[0-9]|<v>-?[0-9]+,"))),
+                 qPrintable(sheet));
+    }
+    const xlsxtest::Workbook program = xlsxtest::read(file(QStringLiteral("program-locale.xlsx")));
+    QCOMPARE(program.rows.at(1).at(4).value.toDouble(), 0.001);
+    QCOMPARE(program.rows.at(2).at(4).value.toDouble(), 1796.893);
+    QCOMPARE(int(program.columnWidths.value(QStringLiteral("D"))), 31); // a fraction in the file
+
+    // AND the session's own number formatting is back after the export
+    std::snprintf(formatted, sizeof formatted, "%g", 1.5);
+    QCOMPARE(QString::fromLatin1(formatted), QStringLiteral("1") + decimalPoint + QStringLiteral("5"));
 }
 
 void tst_ExportXlsx::writerCellByDataType_data()

@@ -1,10 +1,12 @@
 // The preview window as a user drives it: generation once per showing, the page box, the paging
-// keys, zoom, the context menu's shortcuts, the outline, and release after the modal showing.
+// keys, zoom, the context menu's shortcuts, the outline, and release after the modal showing; a long
+// report shows its first page while the rest is laid out, and Esc stops that at once.
 
 #include "FormTestSupport.h"
 #include "PreviewTestSupport.h"
 
 #include "controls/NumEdit.h"
+#include "engine/Report.h"
 #include "engine/ReportDocument.h"
 #include "engine/Viewer.h"
 #include "framework/Application.h"
@@ -13,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPrintDialog>
 #include <QTimer>
 #include <QToolButton>
@@ -208,6 +211,145 @@ private slots:
         });
     }
 
+    void firstPageShowsWhileTheRestIsLaidOut()
+    {
+        useLongReport();
+        int pagesWhenShown = 0;
+        run(
+            [&](TF_Preview *p) {
+                engine::ReportViewer *v = p->ppViewer1;
+                QTRY_COMPARE(v->currentPage(), 1);
+                QVERIFY2(p->Generating(), "a report this long is still being laid out behind its first page");
+                pagesWhenShown = v->pageCount();
+                QVERIFY(!p->Document()->isGenerated());
+                // the page is on screen, its page count not known yet
+                QVERIFY(!blank(v->pageArea()->grab().toImage()));
+                QVERIFY(p->Document()->pageText(0).contains(QStringLiteral("Página 1 de …")));
+                QVERIFY2(p->L_Status->text().contains(QStringLiteral("gerando a página")),
+                         qPrintable(p->L_Status->text()));
+                // the clerk pages through what exists meanwhile
+                QTRY_VERIFY(v->pageCount() >= 3);
+                p->SpeedButton5->click();
+                QCOMPARE(v->currentPage(), 2);
+                QCOMPARE(p->NumEdit1->Value(), 2.0);
+                // the rest follows; the page shown stays, and now says how many there are
+                QTRY_VERIFY_WITH_TIMEOUT(p->Document()->isGenerated(), 60000);
+                QVERIFY(!p->Generating());
+                const int pages = v->pageCount();
+                QVERIFY(pages > pagesWhenShown);
+                QCOMPARE(v->currentPage(), 2);
+                QCOMPARE(p->L_Status->text(), QStringLiteral("Página 2 de %1").arg(pages));
+                QVERIFY(p->Document()->pageText(1).contains(QStringLiteral("Página 2 de %1").arg(pages)));
+                QCOMPARE(v->thumbnailView()->model()->rowCount(), pages);
+                QCOMPARE(int(p->Document()->outline().children.size()), pages);
+                QVERIFY(p->cursor().shape() != Qt::BusyCursor);
+            },
+            /*waitForPages=*/false);
+        QVERIFY(pagesWhenShown > 0);
+        // every band's event ran once, paging meanwhile notwithstanding
+        QCOMPARE(m_details, kLongRows);
+        QCOMPARE(m_generations, 1);
+    }
+
+    void escapeStopsGenerationAndCloses_data()
+    {
+        QTest::addColumn<bool>("sair");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("Sair") << true;
+    }
+
+    void escapeStopsGenerationAndCloses()
+    {
+        QFETCH(bool, sair);
+        useLongReport();
+        QPointer<engine::ReportDocument> document;
+        bool closedAtOnce = false;
+        run(
+            [&](TF_Preview *p) {
+                QTRY_COMPARE(p->ppViewer1->currentPage(), 1);
+                QVERIFY(p->Generating());
+                document = p->Document();
+                if (sair)
+                    p->B_Sair->click();
+                else
+                    QTest::keyClick(p->NumEdit1, Qt::Key_Escape);
+                // closed by the key itself, not after the remaining pages
+                closedAtOnce = !p->isVisible() && !p->Generating() && !document->isGenerated();
+            },
+            /*waitForPages=*/false);
+        QVERIFY(closedAtOnce);
+        // no slice runs after the window closed
+        const int details = m_details;
+        QTest::qWait(200);
+        QCOMPARE(m_details, details);
+        QVERIFY(details < kLongRows);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void printingFinishesTheReportFirst()
+    {
+        useLongReport(6000);
+        bool wholeReport = false;
+        int offered = 0;
+        int pages = 0;
+        run(
+            [&](TF_Preview *p) {
+                QTRY_COMPARE(p->ppViewer1->currentPage(), 1);
+                QVERIFY(p->Generating());
+                QTimer::singleShot(0, p, [&] {
+                    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                    QVERIFY(dialog);
+                    wholeReport = p->Document()->isGenerated() && m_details == 6000;
+                    offered = dialog->maxPage();
+                    pages = p->Document()->pageCount();
+                    dialog->reject();
+                });
+                p->B_Imprime->click();
+                QVERIFY(!p->Generating());
+                QCOMPARE(p->L_Status->text(), QStringLiteral("Página 1 de %1").arg(pages));
+            },
+            /*waitForPages=*/false);
+        // the print dialog came after the last page, offering every page
+        QVERIFY(wholeReport);
+        QVERIFY(pages > 100);
+        QCOMPARE(offered, pages);
+        QCOMPARE(m_details, 6000);
+        QCOMPARE(m_generations, 1);
+    }
+
+    void failureWhileLayingOutStopsAndIsRetried()
+    {
+        useLongReport();
+        bool failNow = true;
+        m_source->report.band(QStringLiteral("bandDetail")).beforePrint = [&] {
+            if (++m_details == 5000 && failNow)
+                throw std::runtime_error("ORA-01476: divisor is equal to zero");
+        };
+        run(
+            [&](TF_Preview *p) {
+                // the error of a band event half-way is reported once and ends generation
+                QTRY_COMPARE(m_errors.messages, QStringList{"ORA-01476: divisor is equal to zero"});
+                QVERIFY(!p->Generating());
+                QVERIFY(!p->Executed());
+                QVERIFY(p->isVisible());
+                QTest::qWait(100);
+                QCOMPARE(m_details, 5000);
+                // the page box's next entry runs a whole new pass
+                failNow = false;
+                m_details = 0;
+                QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+                QTest::keyClick(p, Qt::Key_G, Qt::ControlModifier);
+                QVERIFY(p->Executed());
+                QTRY_VERIFY_WITH_TIMEOUT(p->Document()->isGenerated(), 60000);
+                QCOMPARE(m_details, kLongRows);
+                QCOMPARE(m_generations, 2);
+                QCOMPARE(p->L_Status->text(),
+                         QStringLiteral("Página 1 de %1").arg(p->ppViewer1->pageCount()));
+                QCOMPARE(m_errors.messages.size(), 1);
+            },
+            /*waitForPages=*/false);
+    }
+
     void showModalReleasesTheWindow_data()
     {
         QTest::addColumn<bool>("throughPrintForm");
@@ -237,15 +379,42 @@ private slots:
     }
 
 private:
-    // Shows the preview of the report modally, runs the steps once it is active, then closes it.
-    void run(const std::function<void(TF_Preview *)> &steps)
+    static constexpr int kLongRows = 60000; // about 1,200 pages
+
+    // A report far longer than one slice lays out, counting its detail bands' events.
+    void useLongReport(int rows = kLongRows)
+    {
+        m_source = std::make_unique<previewtest::GroupedReport>(rows);
+        m_source->report.beforePrint = [this] { ++m_generations; };
+        m_details = 0;
+        m_source->report.band(QStringLiteral("bandDetail")).beforePrint = [this] { ++m_details; };
+    }
+
+    // Something is drawn: not every pixel the same colour.
+    static bool blank(const QImage &image)
+    {
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if (image.pixel(x, y) != first)
+                    return false;
+        return true;
+    }
+
+    // Shows the preview of the report modally, runs the steps once it is active (and, unless told
+    // otherwise, its pages are all laid out), then closes it.
+    void run(const std::function<void(TF_Preview *)> &steps, bool waitForPages = true)
     {
         TF_Preview preview;
         QTimer::singleShot(0, this, [&] {
-            if (QTest::qWaitForWindowActive(&preview))
-                steps(&preview);
-            else
+            if (QTest::qWaitForWindowActive(&preview)) {
+                if (waitForPages)
+                    [&] { QTRY_VERIFY_WITH_TIMEOUT(!preview.Generating(), 60000); }();
+                if (!QTest::currentTestFailed())
+                    steps(&preview);
+            } else {
                 QTest::qFail("the preview did not become active", __FILE__, __LINE__);
+            }
             preview.close();
         });
         preview.Execute(m_source->report);
@@ -264,6 +433,7 @@ private:
     std::unique_ptr<previewtest::GroupedReport> m_source;
     formtest::ErrorLog m_errors;
     int m_generations = 0;
+    int m_details = 0;
     bool m_failFirst = false;
 };
 

@@ -6,11 +6,13 @@
 
 #include "framework/Application.h"
 #include "framework/C_Print_Form5.h"
+#include "framework/LanguageDispatcher.h"
 #include "framework/U_RelatorioExportar.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -58,6 +60,8 @@ private slots:
     void savesTheSpreadsheetAgainAndAgain();
     void pdfPathTypedWithoutExtension();
     void pathFromTheSaveDialogKeepsItsExtension();
+    void textsFollowTheLanguage_data();
+    void textsFollowTheLanguage();
 
 private:
     /// Runs `action` on the modal window of type T once it is up (its creation step processes events,
@@ -204,6 +208,50 @@ void tst_RelatorioExportar::pathFromTheSaveDialogKeepsItsExtension()
         clickSalvar(dialog);
     });
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"escolhido.xlsx.pdf"});
+}
+
+void tst_RelatorioExportar::textsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("texts"); // title, Sair, Salvar, Formato, Caminho, the empty-path message
+    QTest::newRow("Portuguese") << 1
+                                << QStringList{"Exportar", "&Sair", "Sal&var", "Formato", "Caminho",
+                                               "Não foi informado o caminho para salvar o arquivo. Por favor, "
+                                               "verifique!"};
+    QTest::newRow("Spanish") << 2
+                             << QStringList{"Exportar", "&Salir", "&Guardar", "Formato", "Ruta",
+                                            "No se informó la ruta para guardar el archivo. ¡Por favor, verifique!"};
+    QTest::newRow("English") << 3
+                             << QStringList{"Export", "E&xit", "&Save", "Format", "Path",
+                                            "No path was given to save the file. Please check!"};
+}
+
+void tst_RelatorioExportar::textsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, texts);
+    // GIVEN a session in the language, as the host names it
+    LanguageDispatcher dispatcher;
+    dispatcher.setActiveLanguage(language);
+    QStringList shown;
+    runDialog([&](TF_RelatorioExportar *dialog) {
+        // WHEN the clerk opens the dialog and saves without a path
+        shown << dialog->windowTitle() << dialog->B_Sair->text() << dialog->B_Localiza->text()
+              << dialog->Label1->text() << dialog->Label11->text();
+        clickSalvar(dialog);
+    });
+    dispatcher.setActiveLanguage(1);
+    // THEN every caption and the message are in that language
+    QCOMPARE(m_messages.boxes.size(), 1);
+    shown << m_messages.boxes.first().text;
+    QCOMPARE(shown, texts);
+
+    // AND an open dialog follows a change of language
+    TF_RelatorioExportar open;
+    dispatcher.setActiveLanguage(language);
+    QTRY_COMPARE(open.B_Localiza->text(), texts.at(2));
+    dispatcher.setActiveLanguage(1);
+    QTRY_COMPARE(open.B_Localiza->text(), QStringLiteral("Sal&var"));
 }
 
 QTEST_MAIN(tst_RelatorioExportar)

@@ -332,12 +332,13 @@ void TestPesquisaGlobal5::textsFollowTheLanguage_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("enter"); // the key the menus show for OK and for the search
     QTest::newRow("Spanish") << int(LanguageDispatcher::Spanish) << "&Cancelar"
-                             << "&Mayúsculas";
+                             << "&Mayúsculas" << "Intro";
     QTest::newRow("English") << int(LanguageDispatcher::English) << "&Cancel"
-                             << "&Upper case";
+                             << "&Upper case" << "Enter";
     QTest::newRow("Portuguese") << int(LanguageDispatcher::Portuguese) << "&Cancela"
-                                << "&Maiúsculas";
+                                << "&Maiúsculas" << "Enter";
 }
 
 void TestPesquisaGlobal5::textsFollowTheLanguage()
@@ -350,6 +351,9 @@ void TestPesquisaGlobal5::textsFollowTheLanguage()
     dispatcher.setActiveLanguage(language);
     QTRY_COMPARE(m_dialog->B_Cancela->text(), cancel); // the change arrives as a posted event
     QCOMPARE(m_dialog->RadioMaiuscula->text(), upper);
+    QFETCH(QString, enter);
+    QCOMPARE(m_dialog->OK1->shortcut().toString(QKeySequence::NativeText), enter);
+    QCOMPARE(m_dialog->Localizar1->shortcut().toString(QKeySequence::NativeText), enter);
     dispatcher.setActiveLanguage(LanguageDispatcher::Portuguese);
 }
 

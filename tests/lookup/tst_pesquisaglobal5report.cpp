@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -107,6 +108,18 @@ void TestPesquisaGlobal5Report::multiSelectResults_data()
     QTest::newRow("select all covers only the rows the filter shows")
         << ThreeMarkable << "filter JOS,all,unfilter,ok" << QStringList{"3"};
     QTest::newRow("cancel gives no list") << ThreeMarkable << "all,cancel" << QStringList{"<null>"};
+    // Sorted by the mark column, the grid moves each row as its mark changes.
+    const QString everyone = QStringLiteral("SELECT %1 AS SEL, ID, NOME FROM VELDA.PESSOA ORDER BY ID");
+    QTest::newRow("select all sorted by the mark column")
+        << everyone.arg(0) << "sort 0 asc,all,ok" << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("unmark all sorted by the mark column, descending")
+        << everyone.arg(1) << "sort 0 desc,none,ok" << QStringList{};
+    QTest::newRow("invert sorted by the mark column")
+        << everyone.arg("DECODE(ID, 1, 1, 3, 1, 5, 1, 0)") << "sort 0 asc,invert,ok" << QStringList{"2", "4"};
+    QTest::newRow("select all sorted by name, then invert sorted by the mark column")
+        << everyone.arg(0) << "sort 2 desc,filter MARIA,all,unfilter,sort 0 desc,invert,ok"
+        << QStringList{"1", "3", "5"};
+
     QTest::newRow("Ctrl+End goes to the last row, not the last fetched")
         << manyPeople(true) << "ctrl end,double click the current row" << QStringList{"5555"};
     QTest::newRow("the first data column keeps 50 pixels, fitted or dragged")
@@ -122,6 +135,7 @@ void TestPesquisaGlobal5Report::multiSelectResults()
     QFETCH(QString, actions);
     QFETCH(QStringList, keys);
     bool multiShown = false;
+    QList<int> notifications;
     const auto result = openMulti(sql, [&] {
         multiShown = !m_dialog->pnlMultiplasSelecao->isHidden() && !m_dialog->cxGrid1->isColumnHidden(0);
         QTableView *grid = m_dialog->cxGrid1;
@@ -132,12 +146,17 @@ void TestPesquisaGlobal5Report::multiSelectResults()
                 const QRect cell = grid->visualRect(grid->model()->index(action.mid(9).toInt(), 2));
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-            } else if (action == "all")
-                m_dialog->b_SelecionarTodos->click();
-            else if (action == "none")
-                m_dialog->b_DesmarcarTodos->click();
-            else if (action == "invert")
-                m_dialog->b_InverterSelecao->click();
+            } else if (action == "all" || action == "none" || action == "invert") {
+                // One pass, one notification, whatever the grid's sort.
+                QSignalSpy changes(m_dialog->gridModel(), &QAbstractItemModel::dataChanged);
+                (action == "all"    ? m_dialog->b_SelecionarTodos
+                 : action == "none" ? m_dialog->b_DesmarcarTodos
+                                    : m_dialog->b_InverterSelecao)
+                    ->click();
+                notifications << int(changes.size());
+            } else if (action.startsWith("sort "))
+                grid->sortByColumn(action.section(' ', 1, 1).toInt(),
+                                   action.endsWith("desc") ? Qt::DescendingOrder : Qt::AscendingOrder);
             else if (action.startsWith("filter "))
                 m_dialog->setGridFilter(2, action.mid(7));
             else if (action == "unfilter")
@@ -182,6 +201,8 @@ void TestPesquisaGlobal5Report::multiSelectResults()
         QVERIFY(result.has_value());
         QCOMPARE(*result, keys);
     }
+    for (int count : std::as_const(notifications))
+        QCOMPARE(count, 1);
     // Every call leaves the defaults behind.
     QVERIFY(m_dialog->parametrosPesquisa.Sql.isEmpty());
     QCOMPARE(m_dialog->parametrosPesquisa.utilizaMultiplasSelecao, false);

@@ -5,6 +5,7 @@
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
 
+#include <QDebug>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -15,6 +16,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <sqlite3.h>
 
@@ -26,6 +30,7 @@ const QString testUser = QStringLiteral("scott");
 const QString testPassword = QStringLiteral("tiger");
 const QString rolePassword = QStringLiteral("SEGREDO29");
 int g_counted = 0;
+QList<QVariantList> g_keyRows;
 
 int countRows(sqlite3 *db, const char *sql)
 {
@@ -84,6 +89,14 @@ void registerTestRoutines()
                 rows.append({double(i), i * 10.0});
             return rows;
         }});
+    // Rows set by each test; the argument only tells one call from another.
+    catalog.add(TableFunction{
+        QStringLiteral("TESTE.PKG_TESTE.PPL_CHAVES"),
+        1,
+        {{QStringLiteral("ID"), ColumnType::Number}, {QStringLiteral("NOME"), ColumnType::Text}},
+        [](CallContext &, const QVariantList &) { return g_keyRows; },
+        true,
+        nullptr});
     catalog.addSessionTable(QStringLiteral("TESTE.T_SESSAO"),
                             QStringLiteral("(NAME VARCHAR2(100), C_VALUE VARCHAR2(100))"));
 }
@@ -108,6 +121,8 @@ private slots:
     void failedBlockUndoesItsWork();
     void setRole();
     void pipelinedFunctionWithOuterJoin();
+    void pipelinedJoinByKeyAsScanned_data();
+    void pipelinedJoinByKeyAsScanned();
     void sysdateIsOnePerStatement();
     void errors_data();
     void errors();
@@ -117,6 +132,14 @@ private slots:
     void forwardOnlyAndScrollableAgree_data();
     void forwardOnlyAndScrollableAgree();
     void transactions();
+    void transactionStatementsOutsideATransaction_data();
+    void transactionStatementsOutsideATransaction();
+    void callerTransactionSpansSchemas_data();
+    void callerTransactionSpansSchemas();
+    void savepoints();
+    void commitIsAtomicForReaders();
+    void emptyBlockRuns();
+    void implicitNumbersFollowTheSession();
 
 private:
     QSqlDatabase open(const QString &name);
@@ -240,6 +263,48 @@ void tst_Driver::semantics_data()
     row("division is left to right", "24 / 4 / 5", 1.2);
     row("a whole-number column divides as NUMBER", "(SELECT ID / 4 FROM VELDA_VEN.T_ITEM WHERE ID = 3)",
         0.75);
+    // dates: arithmetic in days, TRUNC and ROUND
+    auto at = [](int y, int m, int d, int h = 0, int mi = 0) {
+        return QVariant(format::naiveDateTime(QDate(y, m, d), QTime(h, mi)));
+    };
+    row("date + 1 is the next day", "TO_DATE('31/12/2026', 'DD/MM/YYYY') + 1", at(2027, 1, 1));
+    row("a number + a date", "2 + TO_DATE('31/12/2026', 'DD/MM/YYYY')", at(2027, 1, 2));
+    row("a fraction of a day is hours", "TO_DATE('16/12/2026', 'DD/MM/YYYY') + 1/24", at(2026, 12, 16, 1));
+    row("date - number crosses a leap day", "TO_DATE('01/03/2024', 'DD/MM/YYYY') - 1", at(2024, 2, 29));
+    row("date - date is days with a fraction",
+        "TO_DATE('17/12/2026 18:00', 'DD/MM/YYYY HH24:MI') - TO_DATE('16/12/2026', 'DD/MM/YYYY')", 1.75);
+    row("date - date is negative backwards",
+        "TO_DATE('16/12/2026', 'DD/MM/YYYY') - TO_DATE('17/12/2026 12:00', 'DD/MM/YYYY HH24:MI')", -1.5);
+    row("TO_CHAR of date arithmetic", "TO_CHAR(TO_DATE('17/12/2026', 'DD/MM/YYYY') - 17, 'DD/MM/YYYY')",
+        QStringLiteral("30/11/2026"));
+    row("SYSDATE + 1 is a day later", "CASE WHEN SYSDATE + 1 - SYSDATE = 1 THEN 'sim' END", QStringLiteral("sim"));
+    row("TRUNC(SYSDATE) is midnight", "TO_CHAR(TRUNC(SYSDATE), 'HH24:MI:SS')", QStringLiteral("00:00:00"));
+    row("TRUNC of a date", "TRUNC(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'))", at(2026, 12, 16));
+    row("TRUNC to the month", "TRUNC(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'), 'MM')", at(2026, 12, 1));
+    row("TRUNC to the year", "TRUNC(TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'YYYY')", at(2026, 1, 1));
+    row("TRUNC to the hour", "TRUNC(TO_DATE('16/12/2026 14:55', 'DD/MM/YYYY HH24:MI'), 'HH24')",
+        at(2026, 12, 16, 14));
+    row("TRUNC to the ISO week", "TRUNC(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'IW')", at(2026, 12, 14));
+    row("ROUND of a date past noon", "ROUND(TO_DATE('16/12/2026 12:00', 'DD/MM/YYYY HH24:MI'))", at(2026, 12, 17));
+    row("ROUND of a date before noon", "ROUND(TO_DATE('16/12/2026 11:59', 'DD/MM/YYYY HH24:MI'))",
+        at(2026, 12, 16));
+    row("ROUND to the month from the 16th", "ROUND(TO_DATE('16/12/2026', 'DD/MM/YYYY'), 'MM')", at(2027, 1, 1));
+    row("ROUND to the year from July", "ROUND(TO_DATE('01/07/2026', 'DD/MM/YYYY'), 'YYYY')", at(2027, 1, 1));
+    // numbers: TRUNC, ROUND, implicit conversion of text, TO_NUMBER with a format
+    row("TRUNC of a number", "TRUNC(1.99)", 1.0);
+    row("TRUNC to tens", "TRUNC(1234.5, -1)", 1230.0);
+    row("ROUND half away from zero", "ROUND(2.5)", 3.0);
+    row("ROUND of a negative half", "ROUND(-2.5)", -3.0);
+    row("ROUND to decimals as written", "ROUND(1.005, 2)", 1.01);
+    row("text that is a number adds", "'5' + 1", 6.0);
+    row("text with blanks multiplies", "' 2.5 ' * 2", 5.0);
+    row("arithmetic with NULL is NULL", "NULL + 1", null);
+    row("TO_NUMBER with group and decimal", "TO_NUMBER('1,234.50', '9G999D99')", 1234.5);
+    row("TO_NUMBER with a sign", "TO_NUMBER('-12.5', '99.9')", -12.5);
+    row("TO_NUMBER with a trailing minus", "TO_NUMBER('12-', '99MI')", -12.0);
+    row("TO_NUMBER with NLS parameters", "TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '',.''')",
+        1234.5);
+    row("TO_NUMBER of hexadecimal", "TO_NUMBER('ff', 'XX')", 255.0);
 }
 
 void tst_Driver::semantics()
@@ -439,6 +504,87 @@ void tst_Driver::pipelinedFunctionWithOuterJoin()
     QCOMPARE(rows, expected);
 }
 
+void tst_Driver::pipelinedJoinByKeyAsScanned_data()
+{
+    QTest::addColumn<QList<QVariantList>>("functionRows");
+    QTest::addColumn<QString>("join");
+    QTest::addColumn<QList<QVariantList>>("expected"); // empty: only the same as scanned
+    const QString outer = QStringLiteral("I.ID = P.ID(+)");
+    const QList<QVariantList> repeated{{1.0, "a"}, {2.0, "b"}, {QVariant(), "c"},
+                                       {1.0, "d"}, {3.5, "e"}, {2.0, "f"}};
+    QTest::newRow("repeated keys keep the function's order")
+        << repeated << outer
+        << QList<QVariantList>{{1.0, 1.0, "a"},
+                               {1.0, 1.0, "d"},
+                               {2.0, 2.0, "b"},
+                               {2.0, 2.0, "f"},
+                               {3.0, QVariant(), QVariant()}};
+    QTest::newRow("inner join") << repeated << QStringLiteral("P.ID = I.ID")
+                                << QList<QVariantList>{
+                                       {1.0, 1.0, "a"}, {1.0, 1.0, "d"}, {2.0, 2.0, "b"}, {2.0, 2.0, "f"}};
+    QTest::newRow("integer keys") << QList<QVariantList>{{qlonglong(3), "a"}, {1, "b"}, {true, "c"}} << outer
+                                  << QList<QVariantList>{{1.0, 1.0, "b"},
+                                                         {1.0, 1.0, "c"},
+                                                         {2.0, QVariant(), QVariant()},
+                                                         {3.0, 3.0, "a"}};
+    QTest::newRow("a text key") << QList<QVariantList>{{1.0, "a"}, {QStringLiteral("2"), "b"}, {3.0, "c"}}
+                                << outer << QList<QVariantList>{};
+    QTest::newRow("a date key") << QList<QVariantList>{{QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "a"},
+                                                       {3.0, "c"}}
+                                << outer << QList<QVariantList>{};
+    QTest::newRow("no rows") << QList<QVariantList>{} << outer
+                             << QList<QVariantList>{{1.0, QVariant(), QVariant()},
+                                                    {2.0, QVariant(), QVariant()},
+                                                    {3.0, QVariant(), QVariant()}};
+}
+
+// A join on a column of a function's rows reads the rows of each key from an index: the same rows in the
+// same order as a scan of every row (a piped function's rows are always scanned).
+void tst_Driver::pipelinedJoinByKeyAsScanned()
+{
+    QFETCH(QList<QVariantList>, functionRows);
+    QFETCH(QString, join);
+    QFETCH(QList<QVariantList>, expected);
+    g_keyRows = functionRows;
+    static int call = 0; // a new argument each time, so no row reused from another case
+    ++call;
+    const auto rowsOf = [&]() -> QList<QVariantList> {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+        if (!q.exec(QStringLiteral("SELECT I.ID, P.ID, P.NOME FROM VELDA_VEN.T_ITEM I, "
+                                   "TABLE(TESTE.PKG_TESTE.PPL_CHAVES(%1)) P WHERE %2")
+                        .arg(call)
+                        .arg(join)))
+            qWarning() << q.lastError().text();
+        QList<QVariantList> rows;
+        while (q.next())
+            rows.append({q.value(0), q.value(1), q.value(2)});
+        return rows;
+    };
+    const QList<QVariantList> keyed = rowsOf();
+    const QList<QVariantList> keyedAgain = rowsOf(); // from the rows kept for the call
+
+    RoutineCatalog &catalog = RoutineCatalog::instance();
+    TableFunction piped = *catalog.tableFunction(QStringLiteral("TESTE.PKG_TESTE.PPL_CHAVES"));
+    const TableFunction kept = piped;
+    const auto restore = qScopeGuard([kept] { RoutineCatalog::instance().add(kept); });
+    piped.reusable = false;
+    piped.stream = [](CallContext &, const QVariantList &) {
+        return [next = qsizetype(0)](QVariantList &row) mutable {
+            if (next >= g_keyRows.size())
+                return false;
+            row = g_keyRows.at(next++);
+            return true;
+        };
+    };
+    catalog.add(piped);
+    const QList<QVariantList> scanned = rowsOf();
+
+    QCOMPARE(keyed, scanned);
+    QCOMPARE(keyedAgain, scanned);
+    if (!expected.isEmpty())
+        QCOMPARE(keyed, expected);
+}
+
 void tst_Driver::sysdateIsOnePerStatement()
 {
     // A server clock that moves a second at every reading: one reading per statement.
@@ -511,6 +657,24 @@ void tst_Driver::errors_data()
                                            << "ORA-01481: invalid number format model";
     QTest::newRow("unknown statement") << "FROBNICATE THE DATABASE"
                                        << "ORA-00900: invalid SQL statement";
+    QTest::newRow("text that is no number under the session's NLS") << "SELECT '0,5' + 1 FROM DUAL"
+                                                                   << "ORA-01722: invalid number";
+    QTest::newRow("text that is no number multiplied") << "SELECT 'abc' * 2 FROM DUAL"
+                                                       << "ORA-01722: invalid number";
+    QTest::newRow("TO_NUMBER of more digits than the format")
+        << "SELECT TO_NUMBER('123', '99') FROM DUAL" << "ORA-01722: invalid number";
+    QTest::newRow("impossible date compared with a date")
+        << "SELECT * FROM VELDA_VEN.T_DATAS WHERE D BETWEEN '32/12/2026' AND '31/12/2027'"
+        << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("date + date") << "SELECT SYSDATE + SYSDATE FROM DUAL" << "ORA-00975: date + date not allowed";
+    QTest::newRow("number - date") << "SELECT 1 - SYSDATE FROM DUAL"
+                                   << "ORA-00932: inconsistent datatypes: expected NUMBER got DATE";
+    QTest::newRow("date times a number") << "SELECT SYSDATE * 2 FROM DUAL"
+                                         << "ORA-00932: inconsistent datatypes: expected NUMBER got DATE";
+    QTest::newRow("date past year 9999") << "SELECT SYSDATE + 10000000 FROM DUAL"
+                                         << "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+    QTest::newRow("unknown date unit") << "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL"
+                                       << "ORA-01821: date format not recognized";
 }
 
 void tst_Driver::errors()
@@ -675,6 +839,198 @@ void tst_Driver::transactions()
     QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (99)")));
     QVERIFY(db.commit());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELDA.T_BLOCO WHERE ID = 99")), QVariant(1.0));
+}
+
+// Qt's convention, as its Oracle driver has it: without transaction() each statement commits by
+// itself, and COMMIT or ROLLBACK with nothing to end is no error.
+void tst_Driver::transactionStatementsOutsideATransaction_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("COMMIT") << "COMMIT";
+    QTest::newRow("ROLLBACK") << "ROLLBACK";
+    QTest::newRow("COMMIT WORK") << "commit work";
+    QTest::newRow("ROLLBACK WORK") << "rollback work";
+    QTest::newRow("COMMIT in a block") << "BEGIN COMMIT; END;";
+    QTest::newRow("ROLLBACK in a block") << "BEGIN ROLLBACK; END;";
+}
+
+void tst_Driver::transactionStatementsOutsideATransaction()
+{
+    QFETCH(QString, statement);
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().databaseText()));
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().databaseText()));
+    QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'auto' WHERE ID = 3")));
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().databaseText()));
+    // the update had committed by itself
+    QCOMPARE(scalar(QStringLiteral("SELECT NOME FROM VELDA_VEN.T_ITEM WHERE ID = 3")), QVariant("auto"));
+    QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'item 3' WHERE ID = 3")));
+}
+
+// After transaction(), DML in two schemas is one transaction, invisible to another session until it
+// ends, and ended by commit()/rollback() or by the statements.
+void tst_Driver::callerTransactionSpansSchemas_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("commit()") << "commit()" << true;
+    QTest::newRow("rollback()") << "rollback()" << false;
+    QTest::newRow("COMMIT statement") << "COMMIT" << true;
+    QTest::newRow("ROLLBACK statement") << "ROLLBACK" << false;
+    QTest::newRow("ROLLBACK in a block") << "BEGIN ROLLBACK; END;" << false;
+}
+
+void tst_Driver::callerTransactionSpansSchemas()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, kept);
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlDatabase other = open(QStringLiteral("other"));
+    QVERIFY(other.isOpen());
+    const auto cleanup = qScopeGuard([&] {
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QSqlQuery(db).exec(QStringLiteral("DELETE VELDA.T_BLOCO WHERE ID = 77"));
+        QSqlQuery(db).exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'item 1' WHERE ID = 1"));
+    });
+    const QString both = QStringLiteral("SELECT (SELECT COUNT(*) FROM VELDA.T_BLOCO WHERE ID = 77) || '/' || "
+                                        "(SELECT NOME FROM VELDA_VEN.T_ITEM WHERE ID = 1) FROM DUAL");
+    auto seen = [&](QSqlDatabase &c) {
+        QSqlQuery r(c);
+        if (!r.exec(both) || !r.next())
+            return QStringLiteral("<error %1>").arg(r.lastError().databaseText());
+        return r.value(0).toString();
+    };
+    QVERIFY(db.transaction());
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (77)")),
+             qPrintable(q.lastError().databaseText()));
+    QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_ITEM SET NOME = 'mudado' WHERE ID = 1")));
+    QCOMPARE(seen(db), QStringLiteral("1/mudado")); // the session sees its own changes
+    QCOMPARE(seen(other), QStringLiteral("0/item 1"));
+    if (end == QLatin1String("commit()"))
+        QVERIFY(db.commit());
+    else if (end == QLatin1String("rollback()"))
+        QVERIFY(db.rollback());
+    else
+        QVERIFY2(q.exec(end), qPrintable(q.lastError().databaseText()));
+    const QString expected = kept ? QStringLiteral("1/mudado") : QStringLiteral("0/item 1");
+    QCOMPARE(seen(other), expected);
+    QCOMPARE(seen(db), expected);
+    // Qt's convention ends with commit()/rollback(): one with nothing open is no error
+    QVERIFY(db.commit());
+}
+
+void tst_Driver::savepoints()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    // outside a transaction each statement commits, and the savepoint with it
+    QVERIFY(q.exec(QStringLiteral("SAVEPOINT antes")));
+    QVERIFY(!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT antes")));
+    QCOMPARE(q.lastError().databaseText(),
+             QStringLiteral("ORA-01086: savepoint 'ANTES' never established in this session or is invalid"));
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (61)")));
+    QVERIFY(q.exec(QStringLiteral("SAVEPOINT antes")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_BLOCO (ID) VALUES (62)")));
+    QVERIFY2(q.exec(QStringLiteral("ROLLBACK TO antes")), qPrintable(q.lastError().databaseText()));
+    QVERIFY(db.commit());
+    QCOMPARE(scalar(QStringLiteral("SELECT SUM(ID) FROM VELDA.T_BLOCO WHERE ID IN (61, 62)")), QVariant(61.0));
+    QVERIFY(q.exec(QStringLiteral("DELETE VELDA.T_BLOCO WHERE ID IN (61, 62)")));
+}
+
+// A reader in another session never sees one schema's half of a committed transaction.
+void tst_Driver::commitIsAtomicForReaders()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_CONTA (N NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_FIS.T_CONTA (N NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_CONTA VALUES (0)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_FIS.T_CONTA VALUES (0)")));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, halves{0}, errors{0};
+    const QString file = m_file;
+    QThread *reader = QThread::create([&, file] {
+        {
+            QSqlDatabase r = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("reader"));
+            r.setDatabaseName(file);
+            r.setUserName(testUser);
+            r.setPassword(testPassword);
+            if (!r.open()) {
+                ++errors;
+                return;
+            }
+            QSqlQuery s(r);
+            s.setForwardOnly(true);
+            while (!done) {
+                if (!s.exec(QStringLiteral("SELECT (SELECT N FROM VELDA_VEN.T_CONTA) - (SELECT N FROM "
+                                           "VELDA_FIS.T_CONTA) FROM DUAL")) ||
+                    !s.next()) {
+                    ++errors;
+                    continue;
+                }
+                if (s.value(0).toDouble() != 0)
+                    ++halves;
+                ++reads;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    });
+    reader->start();
+    constexpr int rounds = 3000;
+    for (int i = 0; i < rounds; ++i) {
+        QVERIFY(db.transaction());
+        QVERIFY2(q.exec(QStringLiteral("UPDATE VELDA_VEN.T_CONTA SET N = N + 1")),
+                 qPrintable(q.lastError().databaseText()));
+        QVERIFY(q.exec(QStringLiteral("UPDATE VELDA_FIS.T_CONTA SET N = N + 1")));
+        if (i % 2)
+            QVERIFY(db.commit());
+        else
+            QVERIFY2(q.exec(QStringLiteral("COMMIT")), qPrintable(q.lastError().databaseText()));
+    }
+    QVERIFY(db.commit());
+    done = true;
+    reader->wait();
+    delete reader;
+    qInfo("%d commits, %d reads while committing, %d half-applied", rounds, reads.load(), halves.load());
+    QCOMPARE(errors.load(), 0);
+    QCOMPARE(halves.load(), 0);
+    QVERIFY(reads > 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT N FROM VELDA_FIS.T_CONTA")), QVariant(double(rounds)));
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE VELDA_VEN.T_CONTA")));
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE VELDA_FIS.T_CONTA")));
+}
+
+void tst_Driver::emptyBlockRuns()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY2(q.exec(QStringLiteral("BEGIN NULL; END;")), qPrintable(q.lastError().databaseText()));
+    QVERIFY2(q.exec(QStringLiteral("begin\n  null;\n  null;\nend;")), qPrintable(q.lastError().databaseText()));
+    QVERIFY(!q.isSelect());
+}
+
+// Text becomes a number under the session's decimal character, as Oracle converts it.
+void tst_Driver::implicitNumbersFollowTheSession()
+{
+    {
+        QSqlDatabase db = open(QStringLiteral("nls"));
+        QVERIFY(db.isOpen());
+        SessionState *session = sessionState(db.driver()->handle().value<void *>());
+        QVERIFY(session);
+        session->values.insert(QStringLiteral("NLS_NUMERIC_CHARACTERS"), QStringLiteral(",."));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT '0,5' + 1, TO_NUMBER('2,25') FROM DUAL")),
+                 qPrintable(q.lastError().databaseText()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0), QVariant(1.5));
+        QCOMPARE(q.value(1), QVariant(2.25));
+        QVERIFY(!q.exec(QStringLiteral("SELECT '0.5' + 1 FROM DUAL")));
+        QCOMPARE(q.lastError().databaseText(), QStringLiteral("ORA-01722: invalid number"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nls"));
 }
 
 QTEST_GUILESS_MAIN(tst_Driver)

@@ -130,7 +130,7 @@ void tst_Translator::rewrites_data()
     QTest::newRow("names with # or $ are kept whole") << "select a#b, c$d from t"
                                                       << "SELECT \"A#B\", \"C$D\" FROM T";
     QTest::newRow("tokens that touch are kept apart") << "select 1x, 'a'''||'b', x-- c\n-1 from dual"
-                                                      << "SELECT 1 X, ora_concat('a''', 'b'), X -1 FROM DUAL";
+                                                      << "SELECT 1 X, ora_concat('a''', 'b'), ora_sub(X, 1) FROM DUAL";
 
     // names
     QTest::newRow("unquoted names fold to upper case") << "select razao_social nome from velda_fis.empresa e"
@@ -170,7 +170,8 @@ void tst_Translator::rewrites_data()
         << "SELECT ora_concat(A, ' - ', B) NOME FROM T";
     QTest::newRow("|| has the precedence of + and -")
         << "select a || b + c, a + b || c, -a || b * c from t"
-        << "SELECT ora_concat(A, B) + C, ora_concat(A + B, C), ora_concat(-A, B * C) FROM T";
+        << "SELECT ora_add(ora_concat(A, B), C), ora_concat(ora_add(A, B), C), ora_concat(ora_neg(A), ora_mul(B, C)) "
+           "FROM T";
     QTest::newRow("|| operands end at comparisons and keywords")
         << "select case when a||b = c then x||y else z end from t where a||b like 'x%' and c is null"
         << "SELECT CASE WHEN ora_concat(A, B) = C THEN ora_concat(X, Y) ELSE Z END FROM T WHERE "
@@ -178,13 +179,15 @@ void tst_Translator::rewrites_data()
     QTest::newRow("|| inside function arguments and subqueries")
         << "select f(a||b, (select c||d from u)) from t"
         << "SELECT F(ora_concat(A, B), (SELECT ora_concat(C, D) FROM U)) FROM T";
+    // Arithmetic is calls: dates, NLS conversions and Oracle's errors are the functions' work.
     QTest::newRow("division divides as REAL, left to right")
         << "select 1/3, 7 / 2, id/4, x / y / z, a * b / c, -a / (b + c) from t"
-        << "SELECT 1* 1.0 /ora_divisor(3), 7 * 1.0 / ora_divisor( 2), ID* 1.0 /ora_divisor(4), "
-           "X * 1.0 / ora_divisor( Y) * 1.0 / ora_divisor( Z), A * B * 1.0 / ora_divisor( C), "
-           "-A * 1.0 / ora_divisor( (B + C)) FROM T";
-    QTest::newRow("a signed divisor keeps its sign outside")
-        << "select a / -b from t" << "SELECT A * 1.0 / -ora_divisor(B) FROM T";
+        << "SELECT ora_div(1, 3), ora_div(7, 2), ora_div(ID, 4), ora_div(ora_div(X, Y), Z), "
+           "ora_div(ora_mul(A, B), C), ora_div(ora_neg(A), (ora_add(B, C))) FROM T";
+    QTest::newRow("a signed divisor keeps its sign")
+        << "select a / -b, a - -1, +a from t" << "SELECT ora_div(A, ora_neg(B)), ora_sub(A, -1), ora_add(0, A) FROM T";
+    QTest::newRow("dates and numbers alike") << "select sysdate + 1, d - :x, 7 from t"
+                                             << "SELECT ora_add(ora_sysdate(), 1), ora_sub(D, :x), 7 FROM T";
     QTest::newRow("empty literal is NULL, a blank is not") << "select '' a, ' ' b from dual where x = ''"
                                                            << "SELECT NULL A, ' ' B FROM DUAL WHERE X = NULL";
 
@@ -197,11 +200,11 @@ void tst_Translator::rewrites_data()
     QTest::newRow("date literal in an IN list")
         << "select 1 from t where d not in ('01/01/2020', '02/01/2020')"
         << "SELECT 1 FROM T WHERE D NOT IN ('2020-01-01 00:00:00', '2020-01-02 00:00:00')";
-    QTest::newRow("date-like text stays in LIKE, formats, text functions and invalid dates")
+    QTest::newRow("date-like text stays in LIKE, formats and text functions")
         << "select to_char(d, 'DD/MM/YYYY') from t where d like '01/01/2020' and upper(d) = '01/01/2020' and "
-           "d = '31/02/2020'"
+           "upper(d) = '31/02/2020'"
         << "SELECT TO_CHAR(D, 'DD/MM/YYYY') FROM T WHERE D LIKE '01/01/2020' AND UPPER(D) = '01/01/2020' AND "
-           "D = '31/02/2020'";
+           "UPPER(D) = '31/02/2020'";
     QTest::newRow("ANSI date literal") << "select date '2024-02-01' from dual"
                                        << "SELECT '2024-02-01 00:00:00' FROM DUAL";
 
@@ -295,6 +298,17 @@ void tst_Translator::errors_data()
     QTest::newRow("two tables outer-joined to each other")
         << "select 1 from a, b where a.id = b.id(+) and b.k = a.k(+)"
         << "ORA-01416: two tables cannot be outer-joined to each other";
+    // compared with a date, text that cannot be one fails as Oracle's implicit conversion does
+    QTest::newRow("impossible day") << "select 1 from t where d between '32/12/2026' and '31/12/2027'"
+                                    << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("impossible leap day") << "select 1 from t where d = '29/02/2027'"
+                                         << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("impossible month") << "select 1 from t where d in ('01/13/2026')"
+                                      << "ORA-01843: not a valid month";
+    QTest::newRow("impossible hour") << "select 1 from t where '01/12/2026 24:00:00' < d"
+                                     << "ORA-01850: hour must be between 0 and 23";
+    QTest::newRow("letters for digits") << "select 1 from t where d >= '01/1x/2026'"
+                                        << "ORA-01858: a non-numeric character was found where a numeric was expected";
     QTest::newRow("unterminated literal") << "select 'abc from dual"
                                           << "ORA-01756: quoted string not properly terminated";
     QTest::newRow("unterminated quoted name") << "select \"abc from dual"

@@ -7,7 +7,7 @@
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
-#include "host/U_Library.h"
+#include "library/U_Library.h"
 #include "oralite/Driver.h"
 
 #include <QTemporaryDir>

@@ -88,6 +88,8 @@ private slots:
     void printAllowsPrintToFile();
     void escapeKeepsTheWindowAndItsParameters_data();
     void escapeKeepsTheWindowAndItsParameters();
+    void otherCompanysReceiptRefused_data();
+    void otherCompanysReceiptRefused();
 
 private:
     void showWindow();
@@ -487,6 +489,70 @@ void tst_RDivergencia::escapeKeepsTheWindowAndItsParameters()
     QCOMPARE(m_window->edtAjuste->Value(), 12.5);
     QVERIFY(m_window->rbDetalhesRecepcao->isChecked());
     QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_RDivergencia::otherCompanysReceiptRefused_data()
+{
+    QTest::addColumn<bool>("detail");
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("companyChangedAfter"); // else a receipt of the company the user may not see
+    QTest::addColumn<int>("boxes");                // messages in all, each the receipt check's
+    // Typed: leaving the edit warns, and starting the run leaves it again (one more warning), no third.
+    QTest::newRow("hidden company's receipt, detail, preview") << true << false << false << 2;
+    QTest::newRow("hidden company's receipt, detail, print") << true << true << false << 2;
+    QTest::newRow("hidden company's receipt, listing, preview") << false << false << false << 2;
+    QTest::newRow("hidden company's receipt, listing, print") << false << true << false << 2;
+    // Checked while company 1 was chosen, then another company chosen: the run itself warns.
+    QTest::newRow("company changed after the check, detail") << true << false << true << 1;
+    QTest::newRow("company changed after the check, listing, print") << false << true << true << 1;
+}
+
+void tst_RDivergencia::otherCompanysReceiptRefused()
+{
+    QFETCH(bool, detail);
+    QFETCH(bool, print);
+    QFETCH(bool, companyChangedAfter);
+    QFETCH(int, boxes);
+    // GIVEN a receipt the run must not show, inside the period chosen
+    const int company = companyChangedAfter ? 1 : m_erp->info().hiddenCompany;
+    const QList<QVariantList> found =
+        m_erp->rows("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                    "WHERE CODIGO_EMPRESA = :P1 ORDER BY ID_RECEPCAO_PRODUTO",
+                    {company});
+    QVERIFY(!found.isEmpty());
+    const int receipt = found.first().value(0).toInt();
+    const QDate day = found.first().value(1).toDateTime().date();
+    showWindow();
+    m_window->edtDataInicial->setDate(day.addDays(-1));
+    m_window->edtDataFinal->setDate(day.addDays(1));
+    (detail ? m_window->rbDetalhesRecepcao : m_window->rbDivergenciasRecepcao)->setChecked(true);
+
+    // WHEN the user types it and leaves the edit (the check warns, or passes for company 1)
+    m_window->edtRecepcao->setFocus();
+    QTest::keyClicks(m_window->edtRecepcao, QString::number(receipt));
+    QTest::keyClick(m_window->edtRecepcao, Qt::Key_Tab);
+    QCOMPARE(m_boxes.size(), companyChangedAfter ? 0 : 1);
+    if (companyChangedAfter) {
+        m_window->cbEmpresa->setFocus();
+        QTest::keyClick(m_window->cbEmpresa, Qt::Key_Down);
+        QVERIFY(m_window->codigoEmpresa() != 1);
+    }
+    // AND runs the report anyway
+    ModalDriver outputs([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    QTest::mouseClick(print ? m_window->B_Imprime : m_window->B_Visualiza, Qt::LeftButton);
+
+    // THEN the run is refused with the check's message: no preview, no print dialog, nothing opened
+    QCOMPARE(outputs.seen(), 0);
+    QCOMPARE(m_boxes.size(), boxes);
+    for (const Messages::Box &box : std::as_const(m_boxes)) {
+        QCOMPARE(box.kind, Messages::Kind::Warning);
+        QCOMPARE(box.text, QStringLiteral("Recepção inválida ou não cadastrada no Sistema!"));
+    }
+    QCOMPARE(QApplication::focusWidget(), m_window->edtRecepcao);
+    QCOMPARE(m_window->lblRecepcao->text(), QStringLiteral("<Todas>"));
+    QVERIFY(!m_window->Q_Relatorio->isActive());
+    QVERIFY(!m_window->Q_RRecepcao->isActive());
+    QVERIFY(!m_window->Q_TotalRecepcao->isActive());
 }
 
 QTEST_MAIN(tst_RDivergencia)

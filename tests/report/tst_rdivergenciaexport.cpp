@@ -7,12 +7,14 @@
 #include "db/Query.h"
 #include "framework/Messages.h"
 #include "framework/U_RelatorioExportar.h"
+#include "report/DateEdit.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 #include "controls/NumEdit.h"
 
 #include <QApplication>
 #include <QPrintDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 class tst_RDivergenciaExport : public QObject
@@ -46,6 +49,8 @@ private slots:
     void failedCheckOpensNoDialog();
     void printAfterPdfExportAsksForThePrinter_data();
     void printAfterPdfExportAsksForThePrinter();
+    void otherCompanysReceiptWritesNothing_data();
+    void otherCompanysReceiptWritesNothing();
 
 private:
     /// Runs `action` on the export dialog once it is modal (polls: its creation processes events).
@@ -83,6 +88,7 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
     // GIVEN the listing chosen, WHEN the rows are saved as a spreadsheet and the report as a PDF
     QStringList fields;
     int rows = -1;
+    QList<QList<QVariant>> numbers; // the report's numbers by row and column; no number is invalid
     whenDialog([&](TF_RelatorioExportar *dialog) {
         QVERIFY(dialog->Q_Registro == window.Q_Relatorio);
         QVERIFY(dialog->ppRelatorio == &window.ppReport1());
@@ -91,6 +97,17 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
         dialog->caminho->setText(dir.filePath(QStringLiteral("divergencias.xlsx")));
         dialog->B_Localiza->click();
         rows = window.Q_Relatorio->recNo();
+        db::Query &query = *window.Q_Relatorio;
+        for (query.first(); !query.eof(); query.next()) {
+            QList<QVariant> row;
+            for (int c = 0; c < query.fieldCount(); ++c) {
+                const db::Field &field = query.field(c);
+                row << (field.dataType() == db::DataType::Float     ? QVariant(field.asFloat())
+                        : field.dataType() == db::DataType::Integer ? QVariant(double(field.asInteger()))
+                                                                    : QVariant());
+            }
+            numbers << row;
+        }
         dialog->cxComboFormaExportar->setCurrentIndex(1);
         dialog->caminho->setText(dir.filePath(QStringLiteral("divergencias")));
         dialog->B_Localiza->click();
@@ -107,6 +124,25 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
     QCOMPARE(book.rows.value(0).value(0).value.toString(), fields.first());
     QVERIFY(rows > 0);
     QCOMPARE(book.rows.size(), rows + 1);
+    // every number reads back whole, in any session locale (the suite runs again under pt_BR)
+    QCOMPARE(numbers.size(), rows);
+    int fractions = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant expected = numbers.at(r).at(c);
+            if (!expected.isValid())
+                continue;
+            const xlsxtest::Cell cell = book.rows.value(r + 1).value(c);
+            const QString where = QStringLiteral("row %1, %2").arg(r + 1).arg(fields.at(c));
+            QVERIFY2(cell.type == QLatin1String("i") || cell.type == QLatin1String("n"), qPrintable(where));
+            QVERIFY2(cell.value.toDouble() == expected.toDouble(),
+                     qPrintable(where + QStringLiteral(": %1 read, %2 written")
+                                            .arg(cell.value.toDouble(), 0, 'g', 17)
+                                            .arg(expected.toDouble(), 0, 'g', 17)));
+            fractions += expected.toDouble() != std::trunc(expected.toDouble());
+        }
+    }
+    QVERIFY(fractions > 0); // a decimal comma would have cut these
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("divergencias.pdf"))));
     QVERIFY(!window.Q_Relatorio->isActive());
 
@@ -190,6 +226,58 @@ void tst_RDivergenciaExport::printAfterPdfExportAsksForThePrinter()
     QCOMPARE(asked, QStringLiteral("QPrintDialog"));
     QCOMPARE(m_boxes.size(), 1); // the export's success message only
     QVERIFY(window.isVisible());
+}
+
+void tst_RDivergenciaExport::otherCompanysReceiptWritesNothing_data()
+{
+    QTest::addColumn<bool>("detail");
+    QTest::newRow("listing") << false;
+    QTest::newRow("detail") << true;
+}
+
+void tst_RDivergenciaExport::otherCompanysReceiptWritesNothing()
+{
+    QFETCH(bool, detail);
+    // GIVEN a receipt of the company the user may not see, inside the period
+    const QList<QVariantList> found =
+        m_erp->rows("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                    "WHERE CODIGO_EMPRESA = :P1 ORDER BY ID_RECEPCAO_PRODUTO",
+                    {m_erp->info().hiddenCompany});
+    QVERIFY(!found.isEmpty());
+    const QDate day = found.first().value(1).toDateTime().date();
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {1});
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.edtDataInicial->setDate(day.addDays(-1));
+    window.edtDataFinal->setDate(day.addDays(1));
+    window.edtRecepcao->setValue(found.first().value(0).toDouble());
+    (detail ? window.rbDetalhesRecepcao : window.rbDivergenciasRecepcao)->setChecked(true);
+    m_boxes.clear();
+
+    // WHEN the user exports, saving both formats if a dialog came up
+    QTemporaryDir dir;
+    bool opened = false;
+    whenDialog(
+        [&](TF_RelatorioExportar *dialog) {
+            opened = true;
+            dialog->caminho->setText(dir.filePath(QStringLiteral("vazou.xlsx")));
+            dialog->B_Localiza->click();
+            dialog->cxComboFormaExportar->setCurrentIndex(1);
+            dialog->caminho->setText(dir.filePath(QStringLiteral("vazou")));
+            dialog->B_Localiza->click();
+        },
+        20);
+    window.B_Exportar->click();
+    QTest::qWait(300);
+
+    // THEN the check refuses it: no dialog, nothing written, the statements closed
+    QVERIFY(!opened);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("Recepção inválida ou não cadastrada no Sistema!"));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!window.Q_Relatorio->isActive());
+    QVERIFY(!window.Q_RRecepcao->isActive());
 }
 
 QTEST_MAIN(tst_RDivergenciaExport)

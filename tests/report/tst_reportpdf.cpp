@@ -4,7 +4,8 @@
 
 #include "controls/NumEdit.h"
 #include "engine/Report.h"
-#include "report/BatchReport.h"
+#include "library/BatchReport.h"
+#include "oralite/Routines.h"
 #include "report/DateEdit.h"
 #include "report/LookupComboBox.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
@@ -13,6 +14,13 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 
 namespace {
 
@@ -40,6 +48,8 @@ private slots:
     void batchFailuresLeaveNoFile();
     void hostBatchModeWithoutDisplay_data();
     void hostBatchModeWithoutDisplay();
+    void detailSameWithKeyedAdjustments_data();
+    void detailSameWithKeyedAdjustments();
 
 private:
     QString totalWeight(int receipt);
@@ -149,13 +159,26 @@ void tst_ReportPdf::batchFailuresLeaveNoFile_data()
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("adjustment");
     QTest::newRow("unknown receipt") << 987654 << QByteArray() << QByteArray()
-                                     << "Recepção inválida ou não cadastrada no Sistema!";
+                                     << "Recepção inválida ou não cadastrada no Sistema!" << 0.0;
+    QTest::newRow("a receipt of the company the user may not see")
+        << m_erp->value("SELECT MIN(ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE CODIGO_EMPRESA = :P1",
+                        {m_erp->info().hiddenCompany})
+               .toInt()
+        << QByteArray() << QByteArray() << "Recepção inválida ou não cadastrada no Sistema!" << 0.0;
     QTest::newRow("end before start") << 1 << QByteArray("02/01/2026") << QByteArray("01/01/2026")
                                       << "ATENÇÃO! A Data Inicial deverá ser menor ou igual a Data Final. Por favor "
-                                         "verifique.";
+                                         "verifique."
+                                      << 0.0;
     QTest::newRow("not a date") << 1 << QByteArray("31/02/2026") << QByteArray("01/03/2026")
-                                << "Data inicial inválida: \"31/02/2026\" (use DD/MM/AAAA).";
+                                << "Data inicial inválida: \"31/02/2026\" (use DD/MM/AAAA)." << 0.0;
+    QTest::newRow("an adjustment that is not a number")
+        << 1 << QByteArray() << QByteArray() << "Ajuste de peso inválido." << std::nan("");
+    QTest::newRow("an infinite adjustment")
+        << 1 << QByteArray() << QByteArray() << "Ajuste de peso inválido." << HUGE_VAL;
+    QTest::newRow("an adjustment wider than the field")
+        << 1 << QByteArray() << QByteArray() << "Ajuste de peso inválido." << 1e10;
 }
 
 void tst_ReportPdf::batchFailuresLeaveNoFile()
@@ -164,11 +187,12 @@ void tst_ReportPdf::batchFailuresLeaveNoFile()
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(QString, message);
+    QFETCH(double, adjustment);
     QTemporaryDir dir;
     const QString file = dir.filePath("out.pdf");
     char text[512] = {};
     QCOMPARE(Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 0, 1, receipt,
-                                                   from.constData(), to.constData(), 0, text, sizeof text),
+                                                   from.constData(), to.constData(), adjustment, text, sizeof text),
              1);
     QCOMPARE(QString::fromUtf8(text), message);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -187,6 +211,16 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay_data()
         << 0 << "erp-host: wrote";
     QTest::newRow("unknown receipt") << QStringList{"--kind", "detail", "--receipt", "987654"} << 1
                                      << "Recepção inválida ou não cadastrada no Sistema!";
+    const QList<QVariantList> hidden =
+        m_erp->rows("SELECT ID_RECEPCAO_PRODUTO, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                    "WHERE CODIGO_EMPRESA = :P1 ORDER BY ID_RECEPCAO_PRODUTO",
+                    {m_erp->info().hiddenCompany});
+    QVERIFY(!hidden.isEmpty());
+    const QDate day = hidden.first().value(1).toDateTime().date();
+    QTest::newRow("a receipt of the company the user may not see, inside the period")
+        << QStringList{"--kind", "detail", "--receipt", hidden.first().value(0).toString(), "--from",
+                       day.toString("dd/MM/yyyy"), "--to", day.toString("dd/MM/yyyy")}
+        << 1 << "Recepção inválida ou não cadastrada no Sistema!";
     QTest::newRow("bad kind") << QStringList{"--kind", "resumo", "--receipt", receipt} << 2
                               << "--kind must be listing or detail.";
     QTest::newRow("one date only") << QStringList{"--kind", "detail", "--receipt", receipt, "--from", "01/01/2026"}
@@ -205,6 +239,10 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
+    // A headless session without a runtime folder: the host makes its own, private, in the temporary folder.
+    environment.remove("XDG_RUNTIME_DIR");
+    QTemporaryDir temporary;
+    environment.insert("TMPDIR", temporary.path());
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(EST11_BINARY_DIR "/bin/erp-host"),
                QStringList{"--db", m_erp->path(), "--company", "1", "--pdf", file} + arguments);
@@ -213,10 +251,76 @@ void tst_ReportPdf::hostBatchModeWithoutDisplay()
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QVERIFY2(host.exitCode() == exitCode, qPrintable(output));
     QVERIFY2(output.contains(says), qPrintable(output));
+    QVERIFY2(!output.contains("XDG_RUNTIME_DIR") && !output.contains("QStandardPaths"), qPrintable(output));
+    if (exitCode != 2) { // arguments refused before any Qt start
+        struct stat runtime;
+        const QByteArray path = QFile::encodeName(temporary.filePath(QStringLiteral("est11-runtime-%1").arg(geteuid())));
+        QCOMPARE(lstat(path.constData(), &runtime), 0);
+        QVERIFY(S_ISDIR(runtime.st_mode));
+        QCOMPARE(runtime.st_mode & 0777, 0700u);
+    }
     QCOMPARE(QFileInfo::exists(file), exitCode == 0);
     if (exitCode == 0)
         QVERIFY(pdfText(file).contains(QStringLiteral("Usuário")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), exitCode == 0 ? 1 : 0);
+}
+
+void tst_ReportPdf::detailSameWithKeyedAdjustments_data()
+{
+    QTest::addColumn<double>("adjustmentKg");
+    QTest::newRow("stored adjustments") << 0.0;
+    QTest::newRow("a weight adjustment typed: every box adjusted") << 0.25;
+}
+
+// The detail's statements join the adjustment function on the box: its rows are looked up by key. The
+// same function registered as piped is scanned for every box, as before the lookup; the PDF's text
+// must be the same either way.
+void tst_ReportPdf::detailSameWithKeyedAdjustments()
+{
+    QFETCH(double, adjustmentKg);
+    const int receipt =
+        m_erp
+            ->value("SELECT MIN(A.ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO A, "
+                    "VELDA_VEN.RECEPCAO_PRODUTO R WHERE R.ID_RECEPCAO_PRODUTO = "
+                    "A.ID_RECEPCAO_PRODUTO AND R.CODIGO_EMPRESA = 1")
+            .toInt();
+    QVERIFY2(receipt > 0, "the demo data has a receipt of company 1 with stored adjustments");
+    const QString function = QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO");
+    QVERIFY(m_erp
+                ->value(QStringLiteral("SELECT COUNT(*) FROM TABLE(%1(:P1, :P2))").arg(function),
+                        {receipt, adjustmentKg})
+                .toInt() > 0);
+    QTemporaryDir dir;
+    const auto detailText = [&](const QString &name) {
+        const QString file = dir.filePath(name);
+        char message[512] = {};
+        if (Ex_PDF_RDivergenciaRecepcaoFisicaPeso(QFile::encodeName(file).constData(), 1, 1, receipt, "", "",
+                                                  adjustmentKg, message, sizeof message) != 0)
+            qWarning("%s", message);
+        // The printing time may move on between the two runs.
+        return pdfText(file).replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d(:\\d\\d)?")),
+                                     QStringLiteral("hh:mm"));
+    };
+    const QString keyed = detailText(QStringLiteral("keyed.pdf"));
+
+    oralite::RoutineCatalog &catalog = oralite::RoutineCatalog::instance();
+    const oralite::TableFunction kept = *catalog.tableFunction(function);
+    const auto restore = qScopeGuard([kept] { oralite::RoutineCatalog::instance().add(kept); });
+    oralite::TableFunction piped = kept;
+    piped.reusable = false;
+    piped.stream = [rows = kept.rows](oralite::CallContext &call, const QVariantList &args) {
+        return [all = rows(call, args), next = qsizetype(0)](QVariantList &row) mutable {
+            if (next >= all.size())
+                return false;
+            row = all.at(next++);
+            return true;
+        };
+    };
+    catalog.add(piped);
+    const QString scanned = detailText(QStringLiteral("scanned.pdf"));
+
+    QVERIFY2(keyed.contains(QStringLiteral("Recepção de Produtos - %1").arg(receipt)), qPrintable(keyed));
+    QCOMPARE(keyed, scanned);
 }
 
 QTEST_MAIN(tst_ReportPdf)

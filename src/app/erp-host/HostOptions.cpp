@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cmath>
+
 QString HostOptions::defaultDatabasePath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -150,8 +152,11 @@ HostOptions HostOptions::parse(const QStringList &arguments)
     }
     QString kg = parser.value(adjust);
     options.adjustKg = kg.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) {
-        options.error = QStringLiteral("--adjust must be a number of kilograms.");
+    // What the window's field holds: nine whole digits at most (it keeps two decimals).
+    constexpr double maxAdjustKg = 999999999.99;
+    if (!ok || !std::isfinite(options.adjustKg) || std::fabs(options.adjustKg) > maxAdjustKg) {
+        options.error =
+            QStringLiteral("--adjust must be a number of kilograms from -999999999.99 to 999999999.99.");
         return options;
     }
     if (options.cycles != 1 || options.modeless) {

@@ -3,12 +3,14 @@
 // calls LibExit before unloading the library, in the order the library expects.
 
 #include "HostOptions.h"
+#include "RuntimeDir.h"
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
+#include "files/PrivateFiles.h"
 #include "oralite/Driver.h"
 
 #include <QApplication>
@@ -199,6 +201,8 @@ int main(int argc, char *argv[])
     // the cost of reading DATE columns.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // A headless session has no runtime folder; Qt would warn about it on every start.
+    provideRuntimeDir();
     // The options come first, read without the GUI: --help and bad arguments need no display.
     HostOptions options;
     {
@@ -243,7 +247,9 @@ int main(int argc, char *argv[])
         if (!QFileInfo::exists(options.databasePath)) {
             std::printf("erp-host: creating the demo database %s\n", qPrintable(options.databasePath));
             std::fflush(stdout);
-            QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+            // The database's folder is its owner's alone, as the file itself; a folder that was
+            // already there keeps its mode.
+            files::makePrivateFolder(QFileInfo(options.databasePath).absolutePath());
             erp::createDatabase(options.databasePath);
         }
         handle = session.open(QStringLiteral("QORALITE"), options.databasePath, options.user,

@@ -3,6 +3,7 @@
 #include "erp/ErpDatabase.h"
 #include "oralite/Driver.h"
 #include "oralite/OraError.h"
+#include "oralite/Translator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -38,6 +41,10 @@ Commands:
       the ERP, the session reaches the tables and routines through the role VELDA_USER, enabled
       with the role password EST11_ROLE_PASSWORD.
       VALUE is read as a number, as a date (DD/MM/YYYY [HH:MM:SS]) or as text; empty is NULL.
+      Transactions are those of Oracle's command-line tool: the statements' changes form one
+      transaction that COMMIT or ROLLBACK ends (the next change begins another). What is left open
+      is committed when the statements end normally, and rolled back when a statement fails (the
+      statements after it do not run) or the process dies.
   add-user <db> <user> [--companies 1,2,...]
   set-password <db> <user>
   set-role-password <db> [role]
@@ -208,37 +215,73 @@ bool printTable(QSqlQuery &query)
     return true;
 }
 
-QStringList splitStatements(const QString &text)
+// Cuts a script read line by line into statements: one ends with ';' at the end of a line, a block
+// with a line holding only '/'. Each line is looked at once, so a long script costs its length.
+class StatementReader
 {
-    QStringList statements;
-    QString current;
-    auto flush = [&] {
-        if (!current.trimmed().isEmpty())
-            statements << current.trimmed();
-        current.clear();
-    };
-    static const QRegularExpression blockStart(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    // Whether the statement is a block is known from its first line: each line is looked at once.
-    bool inBlock = false;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QLatin1String("/")) {
-            flush();
-            inBlock = false;
-            continue;
+public:
+    /// Takes one line (without its '\n'); true when a statement is complete (take() gives it).
+    bool feed(const QString &line)
+    {
+        const QString trimmed = line.trimmed();
+        if (trimmed == QLatin1String("/")) {
+            m_inBlock = false;
+            return finish(false);
         }
-        if (current.trimmed().isEmpty())
-            inBlock = blockStart.match(line).hasMatch();
-        current += line + QLatin1Char('\n');
-        if (!inBlock && line.trimmed().endsWith(QLatin1Char(';'))) {
-            current = current.trimmed();
-            current.chop(1);
-            flush();
+        if (!m_hasContent) {
+            if (trimmed.isEmpty()) {
+                m_current.clear();
+                return false;
+            }
+            // Whether the statement is a block is known from its first line.
+            m_inBlock = blockStart().match(line).hasMatch();
+            m_hasContent = true;
         }
+        m_current += line;
+        m_current += QLatin1Char('\n');
+        if (!m_inBlock && trimmed.endsWith(QLatin1Char(';')))
+            return finish(true);
+        // Past the longest statement taken: handed on at once, to be refused as one argument is,
+        // without reading the rest of it.
+        if (m_current.size() > oralite::Translator::maxStatementLength) {
+            m_overLong = true;
+            return finish(false);
+        }
+        return false;
     }
-    flush();
-    return statements;
-}
+    /// At the end of the input: true when a last statement is left.
+    bool finishInput() { return finish(false); }
+    QString take() { return std::exchange(m_ready, QString()); }
+    bool overLong() const { return m_overLong; }
+
+private:
+    static const QRegularExpression &blockStart()
+    {
+        static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        return re;
+    }
+    bool finish(bool chopSemicolon)
+    {
+        const bool any = m_hasContent;
+        if (any) {
+            m_ready = m_current.trimmed();
+            if (chopSemicolon)
+                m_ready.chop(1);
+            if (m_ready.trimmed().isEmpty())
+                m_ready.clear();
+        }
+        m_current.clear();
+        m_hasContent = false;
+        return any && !m_ready.isEmpty();
+    }
+
+    QString m_current;
+    QString m_ready;
+    bool m_hasContent = false;
+    bool m_inBlock = false;
+    bool m_overLong = false;
+};
 
 int runSql(const QString &path, const QStringList &args)
 {
@@ -276,17 +319,6 @@ int runSql(const QString &path, const QStringList &args)
         err() << "erpdb: database not found: " << path << Qt::endl;
         return 1;
     }
-    if (statements.isEmpty()) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
-            throw UsageError{QStringLiteral("cannot read standard input")};
-        const QByteArray bytes = in.readAll();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            throw UsageError{QStringLiteral("standard input is not valid UTF-8 text")};
-        statements = splitStatements(text);
-    }
     QString password;
     if (user.isEmpty()) {
         user = erp::demoUser();
@@ -298,6 +330,7 @@ int runSql(const QString &path, const QStringList &args)
     erp::registerRoutines();
     oralite::registerDriver();
     int status = 0;
+    std::optional<UsageError> usage;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("erpdb"));
         db.setDatabaseName(path);
@@ -315,36 +348,83 @@ int runSql(const QString &path, const QStringList &args)
                 status = 1;
             }
         }
-        for (int i = 0; status == 0 && i < statements.size(); ++i) {
+        // As in Oracle's command-line tool, the script's DML is one transaction that COMMIT or
+        // ROLLBACK ends; what is open at the end is committed, and rolled back when the script fails
+        // (or the process dies: SQLite never keeps what was not committed).
+        if (status == 0 && !db.transaction()) {
+            err() << "erpdb: " << db.lastError().databaseText() << Qt::endl;
+            status = 1;
+        }
+        auto runOne = [&](const QString &statement) {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            if (!query.prepare(statements[i])) {
+            if (!query.prepare(statement)) {
                 err() << "erpdb: " << query.lastError().databaseText() << Qt::endl;
-                status = 1;
-                break;
+                return false;
             }
             for (const auto &[name, value] : binds) {
                 const QRegularExpression used(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(name)),
                                               QRegularExpression::CaseInsensitiveOption);
-                if (used.match(statements[i]).hasMatch())
+                if (used.match(statement).hasMatch())
                     query.bindValue(QLatin1Char(':') + name, value);
             }
             if (!query.exec()) {
                 err() << "erpdb: " << query.lastError().databaseText() << Qt::endl;
-                status = 1;
-                break;
+                return false;
             }
-            if (query.isSelect()) {
-                if (!printTable(query)) {
+            if (query.isSelect())
+                return printTable(query);
+            out() << "OK" << Qt::endl;
+            return true;
+        };
+        if (status == 0 && !statements.isEmpty()) {
+            for (const QString &statement : std::as_const(statements)) {
+                if (!runOne(statement)) {
                     status = 1;
                     break;
                 }
-            } else
-                out() << "OK" << Qt::endl;
+            }
+        } else if (status == 0) {
+            // Statements run as they are read, so a long script starts at once and a statement
+            // refused for its length is refused without reading the rest.
+            QFile in;
+            if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                usage = UsageError{QStringLiteral("cannot read standard input")};
+            } else {
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                StatementReader reader;
+                bool atEnd = false;
+                while (status == 0 && !usage && !atEnd) {
+                    QByteArray bytes = in.readLine();
+                    atEnd = bytes.isEmpty();
+                    if (bytes.endsWith('\n'))
+                        bytes.chop(1);
+                    const QString line = utf8.decode(bytes);
+                    if (utf8.hasError()) {
+                        usage = UsageError{QStringLiteral("standard input is not valid UTF-8 text")};
+                        break;
+                    }
+                    const bool complete = atEnd ? reader.finishInput() : reader.feed(line);
+                    if (complete && !runOne(reader.take()))
+                        status = 1;
+                }
+            }
+        }
+        if (db.isOpen()) {
+            if (status == 0 && !usage) {
+                if (!db.commit()) {
+                    err() << "erpdb: " << db.lastError().databaseText() << Qt::endl;
+                    status = 1;
+                }
+            } else {
+                db.rollback();
+            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("erpdb"));
+    if (usage)
+        throw *usage;
     return status;
 }
 

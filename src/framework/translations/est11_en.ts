@@ -183,6 +183,13 @@
     </message>
 </context>
 <context>
+    <name>TF_Erro</name>
+    <message>
+        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, copie as informações técnicas (botão direito nesta mensagem) e envie ao suporte.</source>
+        <translation>An error occurred and the database could not describe it just now. Try again; if the error persists, copy the technical information (right-click this message) and send it to support.</translation>
+    </message>
+</context>
+<context>
     <name>TF_Print_Form5</name>
     <message>
         <source>Relatorio</source>
@@ -270,17 +277,50 @@
     </message>
 </context>
 <context>
-    <name>TF_RDivergenciaRecepcaoFisicaPeso</name>
-    <message>
-        <source>Não foi possível gravar o arquivo %1</source>
-        <translation>The file %1 could not be written</translation>
-    </message>
-</context>
-<context>
     <name>TF_RelatorioExportar</name>
     <message>
         <source>Não foi informado o caminho para salvar o arquivo. Por favor, verifique!</source>
         <translation>No path was given to save the file. Please check!</translation>
+    </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation>Close the window</translation>
+    </message>
+    <message>
+        <source>Sal&amp;var</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Formato</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Excel</source>
+        <translation>Excel</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Caminho</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>Salvar como</source>
+        <translation>Save As</translation>
     </message>
 </context>
 <context>
@@ -325,6 +365,10 @@
         <translation>Page %1 of %2</translation>
     </message>
     <message>
+        <source>Página %1 de %2 até agora, gerando a página %3</source>
+        <translation>Page %1 of %2 so far, generating page %3</translation>
+    </message>
+    <message>
         <source>Texto não encontrado: %1</source>
         <translation>Text not found: %1</translation>
     </message>
@@ -340,12 +384,59 @@
         <source>Localizar a próxima ocorrência (F3)</source>
         <translation>Find the next occurrence (F3)</translation>
     </message>
+    <message>
+        <source>Localizar texto</source>
+        <translation>Find text</translation>
+    </message>
 </context>
 <context>
     <name>engine::ViewerThumbnailModel</name>
     <message>
         <source>Página %1</source>
         <translation>Page %1</translation>
+    </message>
+</context>
+<context>
+    <name>files::AtomicFile</name>
+    <message>
+        <source>não há espaço no disco</source>
+        <translation>there is no space left on the disk</translation>
+    </message>
+    <message>
+        <source>o arquivo passa do tamanho permitido</source>
+        <translation>the file exceeds the allowed size</translation>
+    </message>
+    <message>
+        <source>sem permissão para gravar na pasta</source>
+        <translation>no permission to write in the folder</translation>
+    </message>
+    <message>
+        <source>a pasta é somente leitura</source>
+        <translation>the folder is read-only</translation>
+    </message>
+    <message>
+        <source>a pasta não existe</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo %1: %2</source>
+        <translation>The file %1 could not be written: %2</translation>
+    </message>
+    <message>
+        <source>não é um arquivo comum</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>é o banco de dados aberto ou um arquivo dele</source>
+        <translation>it is the open database or one of its files</translation>
+    </message>
+    <message>
+        <source>o arquivo temporário foi trocado</source>
+        <translation>the temporary file was replaced</translation>
     </message>
 </context>
 </TS>

@@ -183,6 +183,13 @@
     </message>
 </context>
 <context>
+    <name>TF_Erro</name>
+    <message>
+        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, copie as informações técnicas (botão direito nesta mensagem) e envie ao suporte.</source>
+        <translation>Ocurrió un error y la base de datos no pudo describirlo ahora. Intente de nuevo; si el error continúa, copie la información técnica (botón derecho sobre este mensaje) y envíela al soporte.</translation>
+    </message>
+</context>
+<context>
     <name>TF_Print_Form5</name>
     <message>
         <source>Relatorio</source>
@@ -270,17 +277,50 @@
     </message>
 </context>
 <context>
-    <name>TF_RDivergenciaRecepcaoFisicaPeso</name>
-    <message>
-        <source>Não foi possível gravar o arquivo %1</source>
-        <translation>No fue posible grabar el archivo %1</translation>
-    </message>
-</context>
-<context>
     <name>TF_RelatorioExportar</name>
     <message>
         <source>Não foi informado o caminho para salvar o arquivo. Por favor, verifique!</source>
         <translation>No se informó la ruta para guardar el archivo. ¡Por favor, verifique!</translation>
+    </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a janela</source>
+        <translation>Cerrar la ventana</translation>
+    </message>
+    <message>
+        <source>Sal&amp;var</source>
+        <translation>&amp;Guardar</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Formato</source>
+        <translation>Formato</translation>
+    </message>
+    <message>
+        <source>Excel</source>
+        <translation>Excel</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Caminho</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Salvar como</source>
+        <translation>Guardar como</translation>
     </message>
 </context>
 <context>
@@ -325,6 +365,10 @@
         <translation>Página %1 de %2</translation>
     </message>
     <message>
+        <source>Página %1 de %2 até agora, gerando a página %3</source>
+        <translation>Página %1 de %2 hasta ahora, generando la página %3</translation>
+    </message>
+    <message>
         <source>Texto não encontrado: %1</source>
         <translation>Texto no encontrado: %1</translation>
     </message>
@@ -340,12 +384,59 @@
         <source>Localizar a próxima ocorrência (F3)</source>
         <translation>Buscar la siguiente coincidencia (F3)</translation>
     </message>
+    <message>
+        <source>Localizar texto</source>
+        <translation>Buscar texto</translation>
+    </message>
 </context>
 <context>
     <name>engine::ViewerThumbnailModel</name>
     <message>
         <source>Página %1</source>
         <translation>Página %1</translation>
+    </message>
+</context>
+<context>
+    <name>files::AtomicFile</name>
+    <message>
+        <source>não há espaço no disco</source>
+        <translation>no hay espacio en el disco</translation>
+    </message>
+    <message>
+        <source>o arquivo passa do tamanho permitido</source>
+        <translation>el archivo supera el tamaño permitido</translation>
+    </message>
+    <message>
+        <source>sem permissão para gravar na pasta</source>
+        <translation>sin permiso para grabar en la carpeta</translation>
+    </message>
+    <message>
+        <source>a pasta é somente leitura</source>
+        <translation>la carpeta es de solo lectura</translation>
+    </message>
+    <message>
+        <source>a pasta não existe</source>
+        <translation>la carpeta no existe</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo %1: %2</source>
+        <translation>No se pudo grabar el archivo %1: %2</translation>
+    </message>
+    <message>
+        <source>não é um arquivo comum</source>
+        <translation>no es un archivo común</translation>
+    </message>
+    <message>
+        <source>é uma pasta</source>
+        <translation>es una carpeta</translation>
+    </message>
+    <message>
+        <source>é o banco de dados aberto ou um arquivo dele</source>
+        <translation>es la base de datos abierta o uno de sus archivos</translation>
+    </message>
+    <message>
+        <source>o arquivo temporário foi trocado</source>
+        <translation>el archivo temporal fue reemplazado</translation>
     </message>
 </context>
 </TS>

@@ -1,1 +1,0 @@
-// Placeholder translation unit for a library whose modules have not landed yet.
