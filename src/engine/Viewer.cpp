@@ -233,9 +233,12 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
     m_sidePane->addWidget(m_thumbnailView);
 
     m_searchLabel = new QLabel;
+    m_searchLabel->setObjectName(QStringLiteral("searchLabel"));
     m_searchEdit = new QLineEdit;
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchLabel->setBuddy(m_searchEdit);
     m_findButton = new QToolButton;
+    m_findButton->setObjectName(QStringLiteral("findButton"));
     m_findButton->setAutoRaise(true);
     m_searchBar = new QWidget;
     auto *searchLayout = new QHBoxLayout(m_searchBar);
