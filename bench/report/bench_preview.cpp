@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include "../BenchSupport.h"
+#include "ReceiptData.h"
 
 #include <atomic>
 #include <chrono>
@@ -47,64 +48,16 @@ namespace {
 constexpr int kReceipt = 910001;
 constexpr qint64 kFirstProduct = 2000000;
 
-void exec(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
-
 /// The demo database plus one receipt of company 1, dated today, with `products` x `boxes` boxes.
 void buildDatabase(const QString &path, int products, int boxes)
 {
-    erp::DemoSize size;
-    size.receipts = 8;
-    erp::createDatabase(path, size);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("bench-build"));
-        db.setDatabaseName(path);
-        db.setUserName(erp::demoUser());
-        db.setPassword(erp::demoPassword());
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-        erp::enableRole(db);
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare("insert into VELDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, ESPECIE_VOLUME, "
-                  "CODIGO_UNIDADE_MEDIDA, PESO_LIQUIDO, TOLERANCIA_PESO) values (:S, :C, :D, 'CX', 'KG', 10, 1.5)");
-        for (int i = 0; i < products; ++i) {
-            q.bindValue(":S", double(kFirstProduct + i));
-            q.bindValue(":C", QStringLiteral("P-%1").arg(i));
-            q.bindValue(":D", QStringLiteral("Produto pesado %1 em caixas").arg(i));
-            exec(q);
-        }
-        q.prepare("select min(ID_ENTIDADE) from VELDA_VEN.ENTIDADE");
-        exec(q);
-        q.next();
-        const double entity = q.value(0).toDouble();
-        q.prepare("insert into VELDA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, ID_ENTIDADE, "
-                  "TIPO_RECEPCAO, PLACA_VEICULO, DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE) "
-                  "values (:R, 1, :E, 'E', 'BEN1C23', :T, :N, '1')");
-        q.bindValue(":R", double(kReceipt));
-        q.bindValue(":E", entity);
-        q.bindValue(":T", QDate::currentDate().startOfDay());
-        q.bindValue(":N", double(kReceipt));
-        exec(q);
-        q.prepare("insert into VELDA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                  "SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) values (:I, :R, :S, :P, :Q)");
-        qint64 item = 95000000;
-        for (int p = 0; p < products; ++p)
-            for (int b = 0; b < boxes; ++b) {
-                q.bindValue(":I", double(++item));
-                q.bindValue(":R", double(kReceipt));
-                q.bindValue(":S", double(kFirstProduct + p));
-                q.bindValue(":P", 9.4 + (b % 13) * 0.1);
-                q.bindValue(":Q", 4.0);
-                exec(q);
-            }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-build"));
+    benchdata::ReceiptWriter writer(path, 95000000);
+    writer.addProducts(kFirstProduct, products, QStringLiteral("P"), QStringLiteral("Produto pesado %1 em caixas"));
+    writer.addReceipt(kReceipt);
+    for (int p = 0; p < products; ++p)
+        for (int b = 0; b < boxes; ++b)
+            writer.addBox(kReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
+    writer.commit();
 }
 
 // Calls back when a widget is shown.

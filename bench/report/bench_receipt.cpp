@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include "../BenchSupport.h"
+#include "ReceiptData.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -44,78 +45,33 @@ int receiptOf(int products)
     return 910000 + products;
 }
 
-void exec(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
-
 /// The demo database plus one receipt of company 1 per product count, boxesPerProduct boxes per product,
 /// every 33rd box with a stored adjustment.
 void buildDatabase(const QString &path, int boxesPerProduct)
 {
-    erp::DemoSize size;
-    size.receipts = 8;
-    erp::createDatabase(path, size);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("bench-build"));
-    db.setDatabaseName(path);
-    db.setUserName(erp::demoUser());
-    db.setPassword(erp::demoPassword());
-    if (!db.open())
-        throw std::runtime_error(db.lastError().text().toStdString());
-    erp::enableRole(db);
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare(
-        "insert into VELDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, ESPECIE_VOLUME, "
-        "CODIGO_UNIDADE_MEDIDA, PESO_LIQUIDO, TOLERANCIA_PESO) values (:S, :C, :D, 'CX', 'KG', 10, 1.5)");
-    for (int i = 0; i < kMaxProducts; ++i) {
-        q.bindValue(":S", double(kFirstProduct + i));
-        q.bindValue(":C", QStringLiteral("R-%1").arg(i));
-        q.bindValue(":D", QStringLiteral("Corte resfriado %1 embalado a vácuo").arg(i));
-        exec(q);
-    }
-    q.prepare("select min(ID_ENTIDADE) from VELDA_VEN.ENTIDADE");
-    exec(q);
-    q.next();
-    const double entity = q.value(0).toDouble();
-    q.prepare("insert into VELDA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, ID_ENTIDADE, "
-              "TIPO_RECEPCAO, PLACA_VEICULO, DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE) "
-              "values (:R, 1, :E, 'E', 'BEN1C23', :T, :N, '1')");
-    for (int products : kProductCounts) {
-        q.bindValue(":R", double(receiptOf(products)));
-        q.bindValue(":E", entity);
-        q.bindValue(":T", QDate::currentDate().startOfDay());
-        q.bindValue(":N", double(receiptOf(products)));
-        exec(q);
-    }
-    QSqlQuery box(db);
-    box.prepare("insert into VELDA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                "SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) values (:I, :R, :S, :P, 4)");
-    QSqlQuery adjustment(db);
+    benchdata::ReceiptWriter writer(path, 95000000);
+    writer.addProducts(kFirstProduct, kMaxProducts, QStringLiteral("R"),
+                       QStringLiteral("Corte resfriado %1 embalado a vácuo"));
+    for (int products : kProductCounts)
+        writer.addReceipt(receiptOf(products));
+    QSqlQuery adjustment(writer.database());
     adjustment.prepare(
         "insert into VELDA_VEN.AJUSTE_ITEM_RECEPCAO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
         "TIPO_AJUSTE, PESO_AJUSTE, MOTIVO) values (:I, :R, :T, 0.35, 'Gelo')");
-    qint64 item = 95000000;
     for (int products : kProductCounts) {
         for (int p = 0; p < products; ++p) {
             for (int b = 0; b < boxesPerProduct; ++b) {
-                box.bindValue(":I", double(++item));
-                box.bindValue(":R", double(receiptOf(products)));
-                box.bindValue(":S", double(kFirstProduct + p));
-                box.bindValue(":P", 9.4 + (b % 13) * 0.1);
-                exec(box);
+                const qint64 item = writer.addBox(receiptOf(products), kFirstProduct + p, 9.4 + (b % 13) * 0.1);
                 if (b % 33 == 0) {
                     adjustment.bindValue(":I", double(item));
                     adjustment.bindValue(":R", double(receiptOf(products)));
                     adjustment.bindValue(":T", b % 2 ? QStringLiteral("S") : QStringLiteral("E"));
-                    exec(adjustment);
+                    benchdata::exec(adjustment);
                 }
             }
         }
     }
-    db.commit();
-    db.close();
+    writer.commit();
 }
 
 int runReport(int products, double adjustmentKg, const QString &database, const QString &file)

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include "../BenchSupport.h"
+#include "ReceiptData.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,73 +47,26 @@ int kBoxesPerProduct = 200;
 int kListingRows = 50000;
 constexpr qint64 kFirstProduct = 1000000;
 
-void exec(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
-
 /// The demo database plus four big receipts of company 1, dated today.
 void buildDatabase(const QString &path)
 {
-    erp::DemoSize size;
-    size.receipts = 8;
-    erp::createDatabase(path, size);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("bench-build"));
-    db.setDatabaseName(path);
-    db.setUserName(erp::demoUser());
-    db.setPassword(erp::demoPassword());
-    if (!db.open())
-        throw std::runtime_error(db.lastError().text().toStdString());
-    erp::enableRole(db);
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare("insert into VELDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, ESPECIE_VOLUME, "
-              "CODIGO_UNIDADE_MEDIDA, PESO_LIQUIDO, TOLERANCIA_PESO) values (:S, :C, :D, 'CX', 'KG', 10, 1.5)");
-    for (int i = 0; i < kListingRows; ++i) {
-        q.bindValue(":S", double(kFirstProduct + i));
-        q.bindValue(":C", QStringLiteral("B-%1").arg(i));
-        q.bindValue(":D", QStringLiteral("Produto de carga %1 embalado a vácuo").arg(i));
-        exec(q);
-    }
-    q.prepare("select min(ID_ENTIDADE) from VELDA_VEN.ENTIDADE");
-    exec(q);
-    q.next();
-    const double entity = q.value(0).toDouble();
-    q.prepare("insert into VELDA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, ID_ENTIDADE, "
-              "TIPO_RECEPCAO, PLACA_VEICULO, DATA_RECEPCAO, NUMERO_NOTA_ENTRADA, SERIE) "
-              "values (:R, 1, :E, 'E', 'BEN1C23', :T, :N, '1')");
-    for (int receipt : {kDetailReceipt, kListingReceipt, kHalfListingReceipt, kHalfDetailReceipt}) {
-        q.bindValue(":R", double(receipt));
-        q.bindValue(":E", entity);
-        q.bindValue(":T", QDate::currentDate().startOfDay());
-        q.bindValue(":N", double(receipt));
-        exec(q);
-    }
-    q.prepare("insert into VELDA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-              "SEQUENCIAL_PRODUTO, PESO, QUANTIDADE) values (:I, :R, :S, :P, :Q)");
-    qint64 item = 90000000;
-    auto addItem = [&](int receipt, qint64 product, double kg) {
-        q.bindValue(":I", double(++item));
-        q.bindValue(":R", double(receipt));
-        q.bindValue(":S", double(product));
-        q.bindValue(":P", kg);
-        q.bindValue(":Q", 4.0);
-        exec(q);
-    };
+    benchdata::ReceiptWriter writer(path, 90000000);
+    writer.addProducts(kFirstProduct, kListingRows, QStringLiteral("B"),
+                       QStringLiteral("Produto de carga %1 embalado a vácuo"));
+    for (int receipt : {kDetailReceipt, kListingReceipt, kHalfListingReceipt, kHalfDetailReceipt})
+        writer.addReceipt(receipt);
     for (int p = 0; p < kDetailProducts; ++p)
         for (int b = 0; b < kBoxesPerProduct; ++b) {
-            addItem(kDetailReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
+            writer.addBox(kDetailReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
             if (p < kDetailProducts / 2)
-                addItem(kHalfDetailReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
+                writer.addBox(kHalfDetailReceipt, kFirstProduct + p, 9.4 + (b % 13) * 0.1);
         }
     for (int p = 0; p < kListingRows; ++p) {
-        addItem(kListingReceipt, kFirstProduct + p, 10.25);
+        writer.addBox(kListingReceipt, kFirstProduct + p, 10.25);
         if (p < kListingRows / 2)
-            addItem(kHalfListingReceipt, kFirstProduct + p, 10.25);
+            writer.addBox(kHalfListingReceipt, kFirstProduct + p, 10.25);
     }
-    db.commit();
-    db.close();
+    writer.commit();
 }
 
 // --- the report through the batch export
