@@ -245,6 +245,10 @@ void tst_Driver::semantics_data()
     row("|| skips NULL", "'a' || NULL || 'b'", QStringLiteral("ab"));
     row("|| of NULLs is NULL", "NULL || NULL", null);
     row("|| prints numbers as Oracle", "1 || ' - ' || 2.5", QStringLiteral("1 - 2.5"));
+    row("|| prints whole numbers as their digits", "-42 || '/' || 0 || '/' || (0 - 0) || '/' || 1e14 || '/' || 123456789012345678",
+        QStringLiteral("-42/0/0/100000000000000/123456789012345680")); // a NUMBER holds 15 digits here
+    row("|| prints fractions as Oracle", "-0.5 || '/' || 1.25e3 || '/' || 2.5e15", QStringLiteral("-.5/1250/2500000000000000"));
+    row("|| skips '' and reads a text of digits as it is", "'' || '007' || ''", QStringLiteral("007"));
     row("'' is NULL", "CASE WHEN '' IS NULL THEN 'sim' ELSE 'não' END", QStringLiteral("sim"));
     row("LIKE is case-sensitive", "CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", 0.0);
     row("LIKE with %", "CASE WHEN 'abc' LIKE 'a%' THEN 1 ELSE 0 END", 1.0);
