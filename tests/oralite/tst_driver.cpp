@@ -124,6 +124,7 @@ private slots:
     void pipelinedJoinByKeyAsScanned_data();
     void pipelinedJoinByKeyAsScanned();
     void sysdateIsOnePerStatement();
+    void functionRegisteredAgainTakesEffect();
     void errors_data();
     void errors();
     void logonDenied();
@@ -611,6 +612,28 @@ void tst_Driver::sysdateIsOnePerStatement()
     QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE FROM DUAL")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDateTime(), format::naiveDateTime(QDate(2026, 12, 16), QTime(8, 0, 1)));
+}
+
+void tst_Driver::functionRegisteredAgainTakesEffect()
+{
+    // The same prepared statement, on an open connection, before and after a new registration.
+    RoutineCatalog &catalog = RoutineCatalog::instance();
+    const auto registerValue = [&catalog](double value) {
+        catalog.add(ScalarFunction{QStringLiteral("TESTE.PKG_TESTE.VERSAO"), 0, 0, ColumnType::Number,
+                                   [value](CallContext &, const QVariantList &) { return QVariant(value); }});
+    };
+    registerValue(1);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY(q.prepare(QStringLiteral("SELECT TESTE.PKG_TESTE.VERSAO FROM DUAL")));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toDouble(), 1.0);
+    registerValue(2);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toDouble(), 2.0);
+    // Now a procedure: as a function the name is unknown.
+    catalog.add(Procedure{QStringLiteral("TESTE.PKG_TESTE.VERSAO"), 0, 0, [](CallContext &, const QVariantList &) {}});
+    QVERIFY(!q.exec() || !q.next());
+    QVERIFY2(q.lastError().text().contains(QLatin1String("ORA-00904")), qPrintable(q.lastError().text()));
 }
 
 void tst_Driver::errors_data()
