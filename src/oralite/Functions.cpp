@@ -654,6 +654,24 @@ void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
+// "-" of two numbers, most of what a statement subtracts (a weight less its adjustment, several times
+// per row): answered without making operands. Anything else, an overflow included, is subtractFunction's.
+void subtractNumbers(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const int a = sqlite3_value_type(argv[0]);
+    const int b = sqlite3_value_type(argv[1]);
+    if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
+        qint64 difference = 0;
+        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &difference))
+            return sqlite3_result_int64(context, difference);
+    } else if ((a == SQLITE_INTEGER || a == SQLITE_FLOAT) && (b == SQLITE_INTEGER || b == SQLITE_FLOAT)) {
+        const double difference = sqlite3_value_double(argv[0]) - sqlite3_value_double(argv[1]);
+        if (std::isfinite(difference))
+            return sqlite3_result_double(context, difference);
+    }
+    subtractFunction(context, argc, argv);
+}
+
 // The divisor of a division, refused when it is zero as Oracle refuses it.
 void divisorFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
@@ -778,7 +796,7 @@ constexpr Builtin builtins[] = {
     {"to_number", 2, toNumberFunction, true},
     {"to_number", 3, toNumberFunction, true},
     {"ora_add", 2, addFunction, true},
-    {"ora_sub", 2, subtractFunction, true},
+    {"ora_sub", 2, subtractNumbers, true},
     {"ora_mul", 2, multiplyFunction, true},
     {"ora_div", 2, divideFunction, true},
     {"ora_neg", 1, negateFunction, true},

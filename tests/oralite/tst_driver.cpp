@@ -282,6 +282,11 @@ void tst_Driver::semantics_data()
         "TO_DATE('16/12/2026', 'DD/MM/YYYY') - TO_DATE('17/12/2026 12:00', 'DD/MM/YYYY HH24:MI')", -1.5);
     row("TO_CHAR of date arithmetic", "TO_CHAR(TO_DATE('17/12/2026', 'DD/MM/YYYY') - 17, 'DD/MM/YYYY')",
         QStringLiteral("30/11/2026"));
+    row("number - number", "7 - 2.5 - 1", 3.5);
+    row("whole number - whole number", "10 - 3 - 12", -5.0);
+    row("number - a text of digits", "'7' - 2", 5.0);
+    row("number - NULL is NULL", "3 - NULL", null);
+    row("whole numbers past 64 bits subtract as NUMBER", "-9223372036854775807 - 10", -9223372036854775817.0);
     row("SYSDATE + 1 is a day later", "CASE WHEN SYSDATE + 1 - SYSDATE = 1 THEN 'sim' END", QStringLiteral("sim"));
     row("TRUNC(SYSDATE) is midnight", "TO_CHAR(TRUNC(SYSDATE), 'HH24:MI:SS')", QStringLiteral("00:00:00"));
     row("TRUNC of a date", "TRUNC(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'))", at(2026, 12, 16));
