@@ -150,8 +150,9 @@ QList<QVariantList> adjustmentRows(oralite::CallContext &context, const QVariant
     if (tarePerBox == 0) {
         // Without a tare typed only the stored adjustments give rows: the receipt's boxes need not be
         // read one by one (a receipt of 40,000 boxes with a handful adjusted). Ascending item, as below.
-        Statement item(context.db, QStringLiteral("SELECT 1 FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO "
-                                                  "WHERE ID_ITEM_RECEPCAO_PRODUTO = ? AND ID_RECEPCAO_PRODUTO = ?"));
+        Statement item(context.db,
+                       QStringLiteral("SELECT 1 FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO "
+                                      "WHERE ID_ITEM_RECEPCAO_PRODUTO = ? AND ID_RECEPCAO_PRODUTO = ?"));
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             const double adjustment = kg(it.value());
             if (adjustment == 0)

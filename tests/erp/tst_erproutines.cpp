@@ -312,9 +312,11 @@ void tst_ErpRoutines::adjustmentRule()
                {{"R", receipt}});
     // More adjusted boxes of the receipt, and an adjustment filed under it for a box of another receipt,
     // which gives no row.
-    const QList<QVariantList> others = rowsOf(
-        m_db, "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO <> :R",
-        {{"R", receipt}});
+    const QList<QVariantList> others =
+        rowsOf(m_db,
+               "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
+               "ID_RECEPCAO_PRODUTO <> :R",
+               {{"R", receipt}});
     QVERIFY(items.size() > 2 && !others.isEmpty());
     const auto closeWriter = qScopeGuard([] { ErpFixture::close(QStringLiteral("writer")); });
     QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("writer"));

@@ -246,9 +246,11 @@ void tst_Driver::semantics_data()
     row("|| skips NULL", "'a' || NULL || 'b'", QStringLiteral("ab"));
     row("|| of NULLs is NULL", "NULL || NULL", null);
     row("|| prints numbers as Oracle", "1 || ' - ' || 2.5", QStringLiteral("1 - 2.5"));
-    row("|| prints whole numbers as their digits", "-42 || '/' || 0 || '/' || (0 - 0) || '/' || 1e14 || '/' || 123456789012345678",
+    row("|| prints whole numbers as their digits",
+        "-42 || '/' || 0 || '/' || (0 - 0) || '/' || 1e14 || '/' || 123456789012345678",
         QStringLiteral("-42/0/0/100000000000000/123456789012345680")); // a NUMBER holds 15 digits here
-    row("|| prints fractions as Oracle", "-0.5 || '/' || 1.25e3 || '/' || 2.5e15", QStringLiteral("-.5/1250/2500000000000000"));
+    row("|| prints fractions as Oracle", "-0.5 || '/' || 1.25e3 || '/' || 2.5e15",
+        QStringLiteral("-.5/1250/2500000000000000"));
     row("|| skips '' and reads a text of digits as it is", "'' || '007' || ''", QStringLiteral("007"));
     row("'' is NULL", "CASE WHEN '' IS NULL THEN 'sim' ELSE 'não' END", QStringLiteral("sim"));
     row("LIKE is case-sensitive", "CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", 0.0);
@@ -636,7 +638,8 @@ void tst_Driver::functionRegisteredAgainTakesEffect()
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toDouble(), 2.0);
     // Now a procedure: as a function the name is unknown.
-    catalog.add(Procedure{QStringLiteral("TESTE.PKG_TESTE.VERSAO"), 0, 0, [](CallContext &, const QVariantList &) {}});
+    catalog.add(Procedure{QStringLiteral("TESTE.PKG_TESTE.VERSAO"), 0, 0,
+                          [](CallContext &, const QVariantList &) {}});
     QVERIFY(!q.exec() || !q.next());
     QVERIFY2(q.lastError().text().contains(QLatin1String("ORA-00904")), qPrintable(q.lastError().text()));
 }
