@@ -147,6 +147,23 @@ QList<QVariantList> adjustmentRows(oralite::CallContext &context, const QVariant
         stored[adj.integer(0)] += adj.text(1) == QLatin1String("S") ? -adj.number(2) : adj.number(2);
 
     QList<QVariantList> rows;
+    if (tarePerBox == 0) {
+        // Without a tare typed only the stored adjustments give rows: the receipt's boxes need not be
+        // read one by one (a receipt of 40,000 boxes with a handful adjusted). Ascending item, as below.
+        Statement item(context.db,
+                       QStringLiteral("SELECT 1 FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO "
+                                      "WHERE ID_ITEM_RECEPCAO_PRODUTO = ? AND ID_RECEPCAO_PRODUTO = ?"));
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            const double adjustment = kg(it.value());
+            if (adjustment == 0)
+                continue;
+            item.reset();
+            item.bind(1, it.key()).bind(2, receipt);
+            if (item.step())
+                rows.append({double(it.key()), adjustment});
+        }
+        return rows;
+    }
     Statement items(context.db,
                     QStringLiteral("SELECT ID_ITEM_RECEPCAO_PRODUTO FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO "
                                    "WHERE ID_RECEPCAO_PRODUTO = ? ORDER BY ID_ITEM_RECEPCAO_PRODUTO"));

@@ -6,12 +6,14 @@
 #include "SqliteValues.h"
 
 #include <QByteArray>
+#include <QVarLengthArray>
 #include <QSet>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -183,7 +185,10 @@ void substrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 void nvlFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    resultValue(context, isNullish(argv[0]) ? argv[1] : argv[0]);
+    if (isNullish(argv[0]))
+        resultValue(context, argv[1]);
+    else
+        sqlite3_result_value(context, argv[0]);
 }
 
 bool decodeMatches(sqlite3_value *a, sqlite3_value *b)
@@ -594,32 +599,52 @@ template <int Side> void trimFunction(sqlite3_context *context, int argc, sqlite
     });
 }
 
-// "||": NULL counts as empty, numbers and dates convert as Oracle converts them. Plain texts, most of
-// what a statement joins (several per row of a report's header), are joined as SQLite holds them,
-// without a round trip through QString.
+// "||": NULL counts as empty, numbers and dates convert as Oracle converts them. Plain texts and whole
+// numbers, most of what a statement joins (several per row of a report's header), are joined as SQLite
+// holds them, in a buffer on the stack, without a round trip through QString.
 void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     guarded(context, [&] {
         std::optional<NlsSettings> nls;
-        QByteArray result;
+        QVarLengthArray<char, 512> result;
+        const auto append = [&result](const char *bytes, qsizetype length) {
+            result.append(bytes, length);
+            return result.size() <= maxValueBytes;
+        };
         for (int i = 0; i < argc; ++i) {
             sqlite3_value *value = argv[i];
-            if (isNullish(value))
+            const int type = sqlite3_value_type(value);
+            if (type == SQLITE_NULL)
                 continue;
-            if (sqlite3_value_type(value) == SQLITE_TEXT) {
+            if (type == SQLITE_TEXT) {
                 const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
                 const int length = sqlite3_value_bytes(value);
+                if (length == 0)
+                    continue;
                 if (!isCanonicalDate(text, length)) {
-                    result.append(text, length);
-                    if (result.size() > maxValueBytes)
+                    if (!append(text, length))
                         break; // refused below, before joining more
                     continue;
                 }
+            } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                // A whole number reads as its digits (oracleNumberText), whatever the session.
+                const double number = sqlite3_value_double(value);
+                if (number == std::floor(number) && std::fabs(number) < 1e15) {
+                    char digits[24];
+                    const auto end = std::to_chars(digits, digits + sizeof digits, qint64(number)).ptr;
+                    if (!append(digits, end - digits))
+                        break;
+                    continue;
+                }
+                const QByteArray text = oracleNumberText(number).toUtf8();
+                if (!append(text.constData(), text.size()))
+                    break;
+                continue;
             }
             if (!nls)
                 nls = connectionOf(context)->nls();
-            result += implicitText(value, *nls, true).toUtf8();
-            if (result.size() > maxValueBytes)
+            const QByteArray text = implicitText(value, *nls, true).toUtf8();
+            if (!append(text.constData(), text.size()))
                 break; // refused below, before joining more
         }
         if (result.isEmpty())
@@ -627,6 +652,24 @@ void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         else
             sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
     });
+}
+
+// "-" of two numbers, most of what a statement subtracts (a weight less its adjustment, several times
+// per row): answered without making operands. Anything else, an overflow included, is subtractFunction's.
+void subtractNumbers(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    const int a = sqlite3_value_type(argv[0]);
+    const int b = sqlite3_value_type(argv[1]);
+    if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
+        qint64 difference = 0;
+        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &difference))
+            return sqlite3_result_int64(context, difference);
+    } else if ((a == SQLITE_INTEGER || a == SQLITE_FLOAT) && (b == SQLITE_INTEGER || b == SQLITE_FLOAT)) {
+        const double difference = sqlite3_value_double(argv[0]) - sqlite3_value_double(argv[1]);
+        if (std::isfinite(difference))
+            return sqlite3_result_double(context, difference);
+    }
+    subtractFunction(context, argc, argv);
 }
 
 // The divisor of a division, refused when it is zero as Oracle refuses it.
@@ -661,6 +704,10 @@ struct RoutineData
 {
     Connection *connection;
     QString name;
+    // The routine last found under the name, and the catalog's generation then: a lookup per row
+    // (a name's map search) costs more than most routines.
+    const ScalarFunction *function = nullptr;
+    int generation = -1;
 };
 
 QVariantList arguments(int argc, sqlite3_value **argv)
@@ -682,7 +729,13 @@ void scalarCall(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     auto *data = static_cast<RoutineData *>(sqlite3_user_data(context));
     guarded(context, [&] {
-        const ScalarFunction *function = RoutineCatalog::instance().function(data->name);
+        const RoutineCatalog &catalog = RoutineCatalog::instance();
+        const int generation = catalog.generation();
+        if (generation != data->generation) {
+            data->function = catalog.function(data->name);
+            data->generation = generation;
+        }
+        const ScalarFunction *function = data->function;
         if (!function)
             throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(data->name.toUpper()));
         if (argc < function->minArgs || argc > function->maxArgs)
@@ -743,7 +796,7 @@ constexpr Builtin builtins[] = {
     {"to_number", 2, toNumberFunction, true},
     {"to_number", 3, toNumberFunction, true},
     {"ora_add", 2, addFunction, true},
-    {"ora_sub", 2, subtractFunction, true},
+    {"ora_sub", 2, subtractNumbers, true},
     {"ora_mul", 2, multiplyFunction, true},
     {"ora_div", 2, divideFunction, true},
     {"ora_neg", 1, negateFunction, true},

@@ -300,17 +300,28 @@ int xFilter(sqlite3_vtab_cursor *cursorBase, int idxNum, const char *, int argc,
     auto *table = reinterpret_cast<Table *>(cursorBase->pVtab);
     const int argCount = std::min(argc, table->data->function.argCount);
     sqlite3_value *keyValue = argc > argCount ? argv[argCount] : nullptr;
-    QVariantList args;
-    for (int i = 0; i < argCount; ++i)
-        args.append(routineArgument(argv[i]));
     // The inner side of a join is filtered again for every outer row, with the same arguments: within
     // one statement the function's rows do not change, so they are computed once per argument list
-    // (an outer join of 40,000 items otherwise ran the function 40,000 times).
-    if (cursor->filtered && args == cursor->args) {
+    // (an outer join of 40,000 items otherwise ran the function 40,000 times). The arguments are
+    // compared one by one, without a list made per outer row.
+    const auto sameArguments = [&] {
+        if (cursor->args.size() != argCount)
+            return false;
+        for (int i = 0; i < argCount; ++i) {
+            if (routineArgument(argv[i]) != cursor->args.at(i))
+                return false;
+        }
+        return true;
+    };
+    if (cursor->filtered && sameArguments()) {
         selectRows(cursor, idxNum, keyValue);
         cursor->position = cursor->first;
         return SQLITE_OK;
     }
+    QVariantList args;
+    args.reserve(argCount);
+    for (int i = 0; i < argCount; ++i)
+        args.append(routineArgument(argv[i]));
     cursor->args = args;
     cursor->filtered = false;
     cursor->keyed = nullptr;

@@ -7,6 +7,7 @@
 #include "oralite/Routines.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDriver>
 
 #include <cmath>
@@ -309,6 +310,30 @@ void tst_ErpRoutines::adjustmentRule()
                "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
                "ID_RECEPCAO_PRODUTO = :R ORDER BY ID_ITEM_RECEPCAO_PRODUTO",
                {{"R", receipt}});
+    // More adjusted boxes of the receipt, and an adjustment filed under it for a box of another receipt,
+    // which gives no row.
+    const QList<QVariantList> others =
+        rowsOf(m_db,
+               "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO WHERE "
+               "ID_RECEPCAO_PRODUTO <> :R",
+               {{"R", receipt}});
+    QVERIFY(items.size() > 2 && !others.isEmpty());
+    const auto closeWriter = qScopeGuard([] { ErpFixture::close(QStringLiteral("writer")); });
+    QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("writer"));
+    writer.setDatabaseName(m_fixture->path());
+    writer.setConnectOptions(QStringLiteral("ORALITE_ADMIN"));
+    QVERIFY2(writer.open(), qPrintable(writer.lastError().text()));
+    QSqlQuery w(writer);
+    w.prepare("INSERT INTO VELDA_VEN.AJUSTE_ITEM_RECEPCAO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+              "TIPO_AJUSTE, PESO_AJUSTE, MOTIVO) VALUES (:I, :R, 'E', 0.75, 'teste-ordem')");
+    for (const QVariant &item : {items.last()[0], items.first()[0], others.first()[0]}) {
+        w.bindValue(":I", item);
+        w.bindValue(":R", receipt);
+        QVERIFY2(w.exec(), qPrintable(w.lastError().text()));
+    }
+    const auto removeAdded = qScopeGuard([&w] {
+        w.exec(QStringLiteral("DELETE FROM VELDA_VEN.AJUSTE_ITEM_RECEPCAO WHERE MOTIVO = 'teste-ordem'"));
+    });
     const QList<QVariantList> rows =
         rowsOf(m_db,
                "SELECT ID_ITEM_RECEPCAO_PRODUTO, PESO_AJUSTE FROM "
@@ -317,6 +342,16 @@ void tst_ErpRoutines::adjustmentRule()
     QMap<double, double> byItem;
     for (const QVariantList &row : rows)
         byItem.insert(row[0].toDouble(), row[1].toDouble());
+    // As the function gives them: one row per item, in ascending item order.
+    const QList<QVariantList> given =
+        rowsOf(m_db,
+               "SELECT ID_ITEM_RECEPCAO_PRODUTO FROM "
+               "TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:R, :KG))",
+               {{"R", receipt}, {"KG", kg}});
+    QCOMPARE(given.size(), rows.size());
+    for (qsizetype i = 0; i < given.size(); ++i)
+        QCOMPARE(given[i][0].toDouble(), rows[i][0].toDouble());
+    int withAdjustment = 0;
     for (const QVariantList &item : items) {
         const QVariantMap key{{"I", item[0]}};
         const double entry = sum(m_db,
@@ -328,11 +363,14 @@ void tst_ErpRoutines::adjustmentRule()
                                 "ID_ITEM_RECEPCAO_PRODUTO = :I AND TIPO_AJUSTE = 'S'",
                                 key);
         const double expected = kg + entry - exit;
-        if (std::abs(expected) < 0.0005)
+        if (std::abs(expected) < 0.0005) {
             QVERIFY2(!byItem.contains(item[0].toDouble()), "an item without adjustment has no row");
-        else
+        } else {
             QVERIFY(qAbs(byItem.value(item[0].toDouble()) - expected) < 0.0005);
+            ++withAdjustment;
+        }
     }
+    QCOMPARE(rows.size(), withAdjustment);
     if (kg != 0)
         QCOMPARE(rows.size(), items.size());
 }

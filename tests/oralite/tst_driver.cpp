@@ -124,6 +124,7 @@ private slots:
     void pipelinedJoinByKeyAsScanned_data();
     void pipelinedJoinByKeyAsScanned();
     void sysdateIsOnePerStatement();
+    void functionRegisteredAgainTakesEffect();
     void errors_data();
     void errors();
     void logonDenied();
@@ -245,6 +246,12 @@ void tst_Driver::semantics_data()
     row("|| skips NULL", "'a' || NULL || 'b'", QStringLiteral("ab"));
     row("|| of NULLs is NULL", "NULL || NULL", null);
     row("|| prints numbers as Oracle", "1 || ' - ' || 2.5", QStringLiteral("1 - 2.5"));
+    row("|| prints whole numbers as their digits",
+        "-42 || '/' || 0 || '/' || (0 - 0) || '/' || 1e14 || '/' || 123456789012345678",
+        QStringLiteral("-42/0/0/100000000000000/123456789012345680")); // a NUMBER holds 15 digits here
+    row("|| prints fractions as Oracle", "-0.5 || '/' || 1.25e3 || '/' || 2.5e15",
+        QStringLiteral("-.5/1250/2500000000000000"));
+    row("|| skips '' and reads a text of digits as it is", "'' || '007' || ''", QStringLiteral("007"));
     row("'' is NULL", "CASE WHEN '' IS NULL THEN 'sim' ELSE 'não' END", QStringLiteral("sim"));
     row("LIKE is case-sensitive", "CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", 0.0);
     row("LIKE with %", "CASE WHEN 'abc' LIKE 'a%' THEN 1 ELSE 0 END", 1.0);
@@ -277,6 +284,11 @@ void tst_Driver::semantics_data()
         "TO_DATE('16/12/2026', 'DD/MM/YYYY') - TO_DATE('17/12/2026 12:00', 'DD/MM/YYYY HH24:MI')", -1.5);
     row("TO_CHAR of date arithmetic", "TO_CHAR(TO_DATE('17/12/2026', 'DD/MM/YYYY') - 17, 'DD/MM/YYYY')",
         QStringLiteral("30/11/2026"));
+    row("number - number", "7 - 2.5 - 1", 3.5);
+    row("whole number - whole number", "10 - 3 - 12", -5.0);
+    row("number - a text of digits", "'7' - 2", 5.0);
+    row("number - NULL is NULL", "3 - NULL", null);
+    row("whole numbers past 64 bits subtract as NUMBER", "-9223372036854775807 - 10", -9223372036854775817.0);
     row("SYSDATE + 1 is a day later", "CASE WHEN SYSDATE + 1 - SYSDATE = 1 THEN 'sim' END", QStringLiteral("sim"));
     row("TRUNC(SYSDATE) is midnight", "TO_CHAR(TRUNC(SYSDATE), 'HH24:MI:SS')", QStringLiteral("00:00:00"));
     row("TRUNC of a date", "TRUNC(TO_DATE('16/12/2026 14:05', 'DD/MM/YYYY HH24:MI'))", at(2026, 12, 16));
@@ -607,6 +619,29 @@ void tst_Driver::sysdateIsOnePerStatement()
     QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE FROM DUAL")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDateTime(), format::naiveDateTime(QDate(2026, 12, 16), QTime(8, 0, 1)));
+}
+
+void tst_Driver::functionRegisteredAgainTakesEffect()
+{
+    // The same prepared statement, on an open connection, before and after a new registration.
+    RoutineCatalog &catalog = RoutineCatalog::instance();
+    const auto registerValue = [&catalog](double value) {
+        catalog.add(ScalarFunction{QStringLiteral("TESTE.PKG_TESTE.VERSAO"), 0, 0, ColumnType::Number,
+                                   [value](CallContext &, const QVariantList &) { return QVariant(value); }});
+    };
+    registerValue(1);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    QVERIFY(q.prepare(QStringLiteral("SELECT TESTE.PKG_TESTE.VERSAO FROM DUAL")));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toDouble(), 1.0);
+    registerValue(2);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toDouble(), 2.0);
+    // Now a procedure: as a function the name is unknown.
+    catalog.add(Procedure{QStringLiteral("TESTE.PKG_TESTE.VERSAO"), 0, 0,
+                          [](CallContext &, const QVariantList &) {}});
+    QVERIFY(!q.exec() || !q.next());
+    QVERIFY2(q.lastError().text().contains(QLatin1String("ORA-00904")), qPrintable(q.lastError().text()));
 }
 
 void tst_Driver::errors_data()
