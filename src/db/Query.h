@@ -144,8 +144,6 @@ private:
     const QVariant &heldValue(int column) const;
     bool onHeldRow(int row) const;
     void requireKept(int row) const;
-    bool watchedRows() const;
-    bool watchedCurrent() const;
     void setCurrent(int row);
     QString where() const;
     /// Navigation needs an open dataset.

@@ -335,6 +335,8 @@ bool Result::exec()
 
 bool Result::isAtomicBlock() const
 {
+    if (!m_isBlock)
+        return false;
     static const QRegularExpression transactionControl(
         QStringLiteral("^\\s*(COMMIT|ROLLBACK|BEGIN|END|SAVEPOINT|RELEASE)\\b"),
         QRegularExpression::CaseInsensitiveOption);
@@ -704,10 +706,44 @@ bool Result::currentCell(int column, Cell &cell) const
 
 QVariant Result::data(int field)
 {
+    if (field < 0 || field >= int(m_kinds.size()))
+        return {};
+    // The common case, a forward-only read of the statement's own row: each value straight from SQLite.
+    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow)
+        return liveValue(field);
     Cell cell;
     if (!currentCell(field, cell))
         return {};
     return valueOf(cell, field);
+}
+
+QVariant Result::liveValue(int c) const
+{
+    const Kind kind = m_kinds[size_t(c)];
+    switch (sqlite3_column_type(m_cursor, c)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(m_cursor, c);
+        return kind == Kind::Text ? QVariant(oracleNumberText(number)) : QVariant(number);
+    }
+    case SQLITE_TEXT: {
+        Cell cell;
+        cell.type = SQLITE_TEXT;
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
+        cell.length = sqlite3_column_bytes(m_cursor, c);
+        if (cell.length == 0 && kind != Kind::Blob)
+            return {};
+        if (kind == Kind::Text)
+            return QString::fromUtf8(cell.bytes, cell.length);
+        return valueOf(cell, c);
+    }
+    case SQLITE_BLOB: {
+        const char *bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
+        return QByteArray(bytes, sqlite3_column_bytes(m_cursor, c));
+    }
+    default:
+        return {};
+    }
 }
 
 bool Result::isNull(int field)
