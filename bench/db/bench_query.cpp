@@ -182,7 +182,7 @@ void scanRaw(sqlite3 *db)
 
 // Raw sqlite3 making the same Qt values the caller gets (a text, a number, a naive date-time): what
 // any Qt program reading these rows pays at the least.
-void scanRawValues(sqlite3 *db)
+Q_NEVER_INLINE void scanRawValues(sqlite3 *db)
 {
     sqlite3_stmt *statement = nullptr;
     check(sqlite3_prepare_v2(db, rawScanSql, -1, &statement, nullptr), db, "prepare");
@@ -214,7 +214,18 @@ void scanQuery(db::Query &query, bool keepRows)
     query.close();
 }
 
-void scanQt(const QSqlDatabase &connection, const QString &sql)
+// Apart, so that a profile tells the two (callgrind --toggle-collect='*scanForwardOnce*').
+Q_NEVER_INLINE void scanForwardOnce(db::Query &query)
+{
+    scanQuery(query, false);
+}
+
+Q_NEVER_INLINE void scanKeeping(db::Query &query)
+{
+    scanQuery(query, true);
+}
+
+Q_NEVER_INLINE void scanQt(const QSqlDatabase &connection, const QString &sql)
 {
     QSqlQuery query(connection);
     query.setForwardOnly(true);
@@ -343,9 +354,9 @@ int main(int argc, char **argv)
         scan.setSql(QStringList{QString::fromLatin1(scanSql)});
         const QString scanText = scan.text();
         const std::vector<double> scanTimes = medianMicros(
-            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan, false); },
+            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanForwardOnce(scan); },
                               [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); },
-                              [&] { scanQuery(scan, true); }, [&] { scanRawValues(raw); }});
+                              [&] { scanKeeping(scan); }, [&] { scanRawValues(raw); }});
         if (scannedRows != totalRows) {
             std::fprintf(stderr, "db::Query scanned %d rows of %d\n", scannedRows, totalRows);
             return 1;
