@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "db/Logging.h"
 #include "db/SqlScan.h"
+#include "oralite/Driver.h"
 
 #include <QScopeGuard>
 #include <QSqlError>
@@ -220,6 +221,7 @@ void Query::open()
     for (int i = 0; i < record.count(); ++i)
         m_fields.push_back(std::make_unique<Field>(
             this, i, record.fieldName(i), dataTypeOf(record.field(i).metaType(), DataType::Unknown)));
+    m_nullsInvalid = oralite::isOraliteDriver(result->driver());
     m_result = std::move(result);
     m_openedOn = &db;
     db.registerDataset(this);
@@ -292,7 +294,7 @@ void Query::close()
 QVariant Query::statementValue(int column) const
 {
     QVariant value = m_result->value(column);
-    if (value.isNull())
+    if (!m_nullsInvalid && value.isNull())
         return {};
     return value;
 }
