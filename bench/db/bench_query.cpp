@@ -120,7 +120,8 @@ QVariant handMadeValue(sqlite3_stmt *statement, int c, char kind)
     }
 }
 
-// Raw sqlite3 making the Qt values the caller gets, read as readQuery reads them: the floor.
+// Raw sqlite3 making the Qt values the caller gets, read as readQuery reads them: the floor (on a
+// connection without locking, as the driver opens its own).
 double readRawValues(sqlite3 *db, const char *sql, const char *kinds)
 {
     sqlite3_stmt *statement = nullptr;
@@ -323,7 +324,7 @@ int main(int argc, char **argv)
         const std::vector<double> tableTimes = medianMicros(
             repetitions, {[&] { readQuery(table); }, [&] { readQt(database.sqlDatabase(), tableSql); },
                           [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", 4); },
-                          [&] { readRawValues(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", "NTND"); }});
+                          [&] { readRawValues(rawNoMutex, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", "NTND"); }});
 
         db::Query cte;
         cte.setSql(
@@ -340,7 +341,7 @@ int main(int argc, char **argv)
         const std::vector<double> cteTimes = medianMicros(
             repetitions, {[&] { readQuery(cte); }, [&] { readQt(database.sqlDatabase(), cteSql); },
                           [&] { readRaw(raw, rawCteSql.constData(), 1); },
-                          [&] { readRawValues(raw, rawCteSql.constData(), "N"); }});
+                          [&] { readRawValues(rawNoMutex, rawCteSql.constData(), "N"); }});
 
         std::printf("open a %d-row query and read its first %d rows (median CPU time of %d runs)\n", totalRows,
                     readRows, repetitions);
@@ -356,7 +357,7 @@ int main(int argc, char **argv)
         const std::vector<double> scanTimes = medianMicros(
             scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanForwardOnce(scan); },
                               [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); },
-                              [&] { scanKeeping(scan); }, [&] { scanRawValues(raw); }});
+                              [&] { scanKeeping(scan); }, [&] { scanRawValues(rawNoMutex); }});
         if (scannedRows != totalRows) {
             std::fprintf(stderr, "db::Query scanned %d rows of %d\n", scannedRows, totalRows);
             return 1;
@@ -372,7 +373,7 @@ int main(int argc, char **argv)
         };
         line("raw sqlite3 (serialized)", rawScan, "");
         line("raw sqlite3 (no mutex)", scanTimes[1], "");
-        line("raw sqlite3 + Qt values", floor, " (the floor: the same values made by hand)");
+        line("raw sqlite3 + Qt values", floor, " (the floor: the same values made by hand, on a connection without locking as the driver's)");
         line("db::Query, forward once", scanTimes[2], "");
         line("QSqlQuery, forward-only", scanTimes[3], "");
         line("engine QueryPipeline", scanTimes[4], "");
