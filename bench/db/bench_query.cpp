@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -42,16 +43,24 @@ void check(int rc, sqlite3 *db, const char *what)
     }
 }
 
-// Median time of each way, in microseconds. The ways take turns, so a busy machine slows them alike.
+// CPU time of this thread: on a shared machine, what others run does not count.
+double cpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+// Median CPU time of each way, in microseconds. The ways take turns, so caches and the machine's
+// state weigh on them alike.
 std::vector<double> medianMicros(int repetitions, const std::vector<std::function<void()>> &ways)
 {
     std::vector<std::vector<double>> times(ways.size());
     for (int i = 0; i < repetitions; ++i) {
         for (size_t w = 0; w < ways.size(); ++w) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = cpuMicros();
             ways[w]();
-            times[w].push_back(timer.nsecsElapsed() / 1000.0);
+            times[w].push_back(cpuMicros() - start);
         }
     }
     std::vector<double> medians;
@@ -74,6 +83,54 @@ double readRaw(sqlite3 *db, const char *sql, int columns)
                 sink += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) ? 1 : 0);
             else
                 sink += sqlite3_column_double(statement, c);
+        }
+    }
+    sqlite3_finalize(statement);
+    return sink;
+}
+
+int digits(const unsigned char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// A naive date-time from SQLite's "yyyy-mm-dd hh:mm:ss", parsed by hand.
+QDateTime handMadeDate(const unsigned char *w)
+{
+    return QDateTime(QDate(digits(w, 4), digits(w + 5, 2), digits(w + 8, 2)),
+                     QTime(digits(w + 11, 2), digits(w + 14, 2), digits(w + 17, 2)), Qt::UTC);
+}
+
+// The Qt value of a cell by its column's kind: 'N' number, 'T' text, 'D' date; NULL invalid.
+QVariant handMadeValue(sqlite3_stmt *statement, int c, char kind)
+{
+    if (sqlite3_column_type(statement, c) == SQLITE_NULL)
+        return {};
+    switch (kind) {
+    case 'N':
+        return sqlite3_column_double(statement, c);
+    case 'D':
+        return handMadeDate(sqlite3_column_text(statement, c));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                                 sqlite3_column_bytes(statement, c));
+    }
+}
+
+// Raw sqlite3 making the Qt values the caller gets, read as readQuery reads them: the floor (on a
+// connection without locking, as the driver opens its own).
+double readRawValues(sqlite3 *db, const char *sql, const char *kinds)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, "prepare");
+    const int columns = int(std::strlen(kinds));
+    for (int row = 0; row < readRows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant value = handMadeValue(statement, c, kinds[c]);
+            sink += value.metaType().id() == QMetaType::QString ? value.toString().size() : value.toDouble();
         }
     }
     sqlite3_finalize(statement);
@@ -126,23 +183,14 @@ void scanRaw(sqlite3 *db)
 
 // Raw sqlite3 making the same Qt values the caller gets (a text, a number, a naive date-time): what
 // any Qt program reading these rows pays at the least.
-void scanRawValues(sqlite3 *db)
+Q_NEVER_INLINE void scanRawValues(sqlite3 *db)
 {
     sqlite3_stmt *statement = nullptr;
     check(sqlite3_prepare_v2(db, rawScanSql, -1, &statement, nullptr), db, "prepare");
-    auto digits = [](const unsigned char *p, int n) {
-        int v = 0;
-        for (int i = 0; i < n; ++i)
-            v = v * 10 + (p[i] - '0');
-        return v;
-    };
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        const QVariant name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)),
-                                                sqlite3_column_bytes(statement, 1));
-        const QVariant amount = sqlite3_column_double(statement, 2);
-        const unsigned char *w = sqlite3_column_text(statement, 3);
-        const QVariant when = QDateTime(QDate(digits(w, 4), digits(w + 5, 2), digits(w + 8, 2)),
-                                        QTime(digits(w + 11, 2), digits(w + 14, 2), digits(w + 17, 2)), Qt::UTC);
+        const QVariant name = handMadeValue(statement, 1, 'T');
+        const QVariant amount = handMadeValue(statement, 2, 'N');
+        const QVariant when = handMadeValue(statement, 3, 'D');
         sink += name.toString().size() + amount.toDouble() + when.toDateTime().date().day();
     }
     sqlite3_finalize(statement);
@@ -167,7 +215,18 @@ void scanQuery(db::Query &query, bool keepRows)
     query.close();
 }
 
-void scanQt(const QSqlDatabase &connection, const QString &sql)
+// Apart, so that a profile tells the two (callgrind --toggle-collect='*scanForwardOnce*').
+Q_NEVER_INLINE void scanForwardOnce(db::Query &query)
+{
+    scanQuery(query, false);
+}
+
+Q_NEVER_INLINE void scanKeeping(db::Query &query)
+{
+    scanQuery(query, true);
+}
+
+Q_NEVER_INLINE void scanQt(const QSqlDatabase &connection, const QString &sql)
 {
     QSqlQuery query(connection);
     query.setForwardOnly(true);
@@ -199,12 +258,11 @@ void setZone(const char *zone)
     tzset();
 }
 
-void report(const char *what, double ours, double qt, double raw)
+void report(const char *what, double ours, double qt, double raw, double floor)
 {
-    std::printf(
-        "%-28s db::Query %8.1f us  QSqlQuery %8.1f us  raw sqlite3 %8.1f us  ratio %.2fx (driver alone "
-        "%.2fx)\n",
-        what, ours, qt, raw, ours / raw, qt / raw);
+    std::printf("%-28s db::Query %8.1f us  QSqlQuery %8.1f us  raw sqlite3 %8.1f us  raw + Qt values %8.1f us\n"
+                "%-28s db::Query %.2fx the floor (raw + Qt values), %.2fx raw; driver alone %.2fx the floor\n",
+                what, ours, qt, raw, floor, "", ours / floor, ours / raw, qt / floor);
 }
 
 } // namespace
@@ -265,7 +323,8 @@ int main(int argc, char **argv)
         const QString tableSql = table.text();
         const std::vector<double> tableTimes = medianMicros(
             repetitions, {[&] { readQuery(table); }, [&] { readQt(database.sqlDatabase(), tableSql); },
-                          [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", 4); }});
+                          [&] { readRaw(raw, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", 4); },
+                          [&] { readRawValues(rawNoMutex, "SELECT ID, NAME, AMOUNT, WHEN_ FROM \"VELDA.BIG\"", "NTND"); }});
 
         db::Query cte;
         cte.setSql(
@@ -281,12 +340,13 @@ int main(int argc, char **argv)
         const QString cteSql = cte.text();
         const std::vector<double> cteTimes = medianMicros(
             repetitions, {[&] { readQuery(cte); }, [&] { readQt(database.sqlDatabase(), cteSql); },
-                          [&] { readRaw(raw, rawCteSql.constData(), 1); }});
+                          [&] { readRaw(raw, rawCteSql.constData(), 1); },
+                          [&] { readRawValues(rawNoMutex, rawCteSql.constData(), "N"); }});
 
-        std::printf("open a %d-row query and read its first %d rows (median of %d runs)\n", totalRows,
+        std::printf("open a %d-row query and read its first %d rows (median CPU time of %d runs)\n", totalRows,
                     readRows, repetitions);
-        report("table VELDA.BIG, 4 columns", tableTimes[0], tableTimes[1], tableTimes[2]);
-        report("recursive CTE, 1 column", cteTimes[0], cteTimes[1], cteTimes[2]);
+        report("table VELDA.BIG, 4 columns", tableTimes[0], tableTimes[1], tableTimes[2], tableTimes[3]);
+        report("recursive CTE, 1 column", cteTimes[0], cteTimes[1], cteTimes[2], cteTimes[3]);
         std::fflush(stdout);
 
         if (scanRepetitions == 0)
@@ -295,29 +355,29 @@ int main(int argc, char **argv)
         scan.setSql(QStringList{QString::fromLatin1(scanSql)});
         const QString scanText = scan.text();
         const std::vector<double> scanTimes = medianMicros(
-            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanQuery(scan, false); },
+            scanRepetitions, {[&] { scanRaw(raw); }, [&] { scanRaw(rawNoMutex); }, [&] { scanForwardOnce(scan); },
                               [&] { scanQt(database.sqlDatabase(), scanText); }, [&] { scanPipeline(scan); },
-                              [&] { scanQuery(scan, true); }, [&] { scanRawValues(raw); }});
+                              [&] { scanKeeping(scan); }, [&] { scanRawValues(rawNoMutex); }});
         if (scannedRows != totalRows) {
             std::fprintf(stderr, "db::Query scanned %d rows of %d\n", scannedRows, totalRows);
             return 1;
         }
         const double rawScan = scanTimes[0];
-        std::printf("full forward scan of %d rows reading a text, a number and a date (median of %d runs)\n",
+        const double floor = scanTimes[6];
+        std::printf("full forward scan of %d rows reading a text, a number and a date (median CPU time of %d "
+                    "runs); ratios to raw sqlite3, then to the floor (raw + the same Qt values)\n",
                     totalRows, scanRepetitions);
-        std::printf("  raw sqlite3 (serialized)   %9.1f ms\n", rawScan / 1000);
-        std::printf("  raw sqlite3 (no mutex)     %9.1f ms  ratio %.2fx\n", scanTimes[1] / 1000,
-                    scanTimes[1] / rawScan);
-        std::printf("  raw sqlite3 + Qt values    %9.1f ms  ratio %.2fx (the same values made by hand)\n",
-                    scanTimes[6] / 1000, scanTimes[6] / rawScan);
-        std::printf("  db::Query, forward once    %9.1f ms  ratio %.2fx (%.2fx the hand-made values)\n",
-                    scanTimes[2] / 1000, scanTimes[2] / rawScan, scanTimes[2] / scanTimes[6]);
-        std::printf("  QSqlQuery, forward-only    %9.1f ms  ratio %.2fx\n", scanTimes[3] / 1000,
-                    scanTimes[3] / rawScan);
-        std::printf("  engine QueryPipeline       %9.1f ms  ratio %.2fx\n", scanTimes[4] / 1000,
-                    scanTimes[4] / rawScan);
-        std::printf("  db::Query keeping each row %9.1f ms  ratio %.2fx (as a grid's query)\n",
-                    scanTimes[5] / 1000, scanTimes[5] / rawScan);
+        auto line = [&](const char *what, double micros, const char *note) {
+            std::printf("  %-26s %9.1f ms  %.2fx raw  %.2fx the floor%s\n", what, micros / 1000, micros / rawScan,
+                        micros / floor, note);
+        };
+        line("raw sqlite3 (serialized)", rawScan, "");
+        line("raw sqlite3 (no mutex)", scanTimes[1], "");
+        line("raw sqlite3 + Qt values", floor, " (the floor: the same values made by hand, on a connection without locking as the driver's)");
+        line("db::Query, forward once", scanTimes[2], "");
+        line("QSqlQuery, forward-only", scanTimes[3], "");
+        line("engine QueryPipeline", scanTimes[4], "");
+        line("db::Query keeping each row", scanTimes[5], " (as a grid's query)");
         std::fflush(stdout);
         }
         sqlite3_close(rawNoMutex);

@@ -4,8 +4,8 @@
 #include "db/DatabaseError.h"
 #include "db/Logging.h"
 #include "db/SqlScan.h"
+#include "oralite/Driver.h"
 
-#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
@@ -221,6 +221,7 @@ void Query::open()
     for (int i = 0; i < record.count(); ++i)
         m_fields.push_back(std::make_unique<Field>(
             this, i, record.fieldName(i), dataTypeOf(record.field(i).metaType(), DataType::Unknown)));
+    m_nullsInvalid = oralite::isOraliteDriver(result->driver());
     m_result = std::move(result);
     m_openedOn = &db;
     db.registerDataset(this);
@@ -293,7 +294,9 @@ void Query::close()
 QVariant Query::statementValue(int column) const
 {
     QVariant value = m_result->value(column);
-    return value.isNull() ? QVariant() : value;
+    if (!m_nullsInvalid && value.isNull())
+        return {};
+    return value;
 }
 
 const QVariant &Query::heldValue(int column) const
@@ -357,7 +360,7 @@ bool Query::readTo(int row)
             throw DatabaseError(m_fetchError);
         }
     }
-    if (m_rowsFetched != before && watchedRows())
+    if (m_rowsFetched != before)
         emit rowsFetched(m_rowsFetched);
     return row < m_rowsFetched;
 }
@@ -377,19 +380,6 @@ void Query::releaseRowsBefore(int row)
     m_keepFrom = row;
     if (m_cache.endRow() > m_cache.firstRow())
         m_cache.dropBefore(row);
-}
-
-// Reading a row forward costs less than telling nobody about it: signals go out only when watched.
-bool Query::watchedRows() const
-{
-    static const QMetaMethod signal = QMetaMethod::fromSignal(&Query::rowsFetched);
-    return isSignalConnected(signal);
-}
-
-bool Query::watchedCurrent() const
-{
-    static const QMetaMethod signal = QMetaMethod::fromSignal(&Query::currentRowChanged);
-    return isSignalConnected(signal);
 }
 
 int Query::fetchMore(int count)
@@ -422,8 +412,9 @@ void Query::setCurrent(int row)
     if (row == m_row)
         return;
     m_row = row;
-    if (watchedCurrent())
-        emit currentRowChanged(row);
+    // Emitting to nobody costs a look at the sender's connection bits, less than asking whether
+    // anybody listens (which takes the signal-slot lock).
+    emit currentRowChanged(row);
 }
 
 void Query::first()

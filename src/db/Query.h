@@ -144,8 +144,6 @@ private:
     const QVariant &heldValue(int column) const;
     bool onHeldRow(int row) const;
     void requireKept(int row) const;
-    bool watchedRows() const;
-    bool watchedCurrent() const;
     void setCurrent(int row);
     QString where() const;
     /// Navigation needs an open dataset.
@@ -169,6 +167,7 @@ private:
     bool m_onStatementRow = false;
     mutable std::vector<QVariant> m_held;
     mutable std::vector<char> m_heldMade;
+    bool m_nullsInvalid = false; // the driver gives no typed nulls: a value needs no second look
     bool m_heldComplete = false; // the statement moved on (or ended) and every value was made first
     RowCache m_cache;
     int m_keepFrom = 0;

@@ -171,6 +171,11 @@ QSqlDriver *createAdoptingDriver(void *nativeHandle)
     return new Driver(Connection::fromHandle(nativeHandle));
 }
 
+bool isOraliteDriver(const QSqlDriver *driver)
+{
+    return dynamic_cast<const Driver *>(driver) != nullptr;
+}
+
 sqlite3 *sqliteHandle(void *nativeHandle)
 {
     const auto connection = Connection::fromHandle(nativeHandle);

@@ -19,6 +19,9 @@ void registerDriver();
 /// connection the driver comes back closed, with ORA-03114 as its last error.
 QSqlDriver *createAdoptingDriver(void *nativeHandle);
 
+/// Whether driver is this driver, which gives every NULL as an invalid QVariant (never a typed null).
+bool isOraliteDriver(const QSqlDriver *driver);
+
 /// The SQLite connection and the session state behind a native handle (null when not live), for the
 /// ERP stand-in's bulk work and for tests.
 sqlite3 *sqliteHandle(void *nativeHandle);

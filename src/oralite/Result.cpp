@@ -5,6 +5,7 @@
 #include "OraError.h"
 #include "SqliteValues.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSet>
@@ -128,6 +129,59 @@ ControlStatement controlStatement(const QString &sqliteSql)
         c.name = n.captured(1).toUpper();
     }
     return c;
+}
+
+int twoDigits(const char *p)
+{
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+bool digitsAt(const char *p, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// A stored DATE ("yyyy-mm-dd hh:mm:ss" or "yyyy-mm-dd") as the naive date-time parseStoredDate makes,
+// built from its milliseconds: the same value at a fraction of the cost of going through QDate and
+// QTime. Invalid when the text is no such date (year 0, 31 February, 24:00:00 ...).
+QDateTime storedDate(const char *t, int length)
+{
+    if ((length != 19 && length != 10) || !digitsAt(t, 4) || t[4] != '-' || !digitsAt(t + 5, 2) || t[7] != '-' ||
+        !digitsAt(t + 8, 2))
+        return {};
+    int hour = 0, minute = 0, second = 0;
+    if (length == 19) {
+        if (t[10] != ' ' || !digitsAt(t + 11, 2) || t[13] != ':' || !digitsAt(t + 14, 2) || t[16] != ':' ||
+            !digitsAt(t + 17, 2))
+            return {};
+        hour = twoDigits(t + 11);
+        minute = twoDigits(t + 14);
+        second = twoDigits(t + 17);
+        if (hour > 23 || minute > 59 || second > 59)
+            return {};
+    }
+    int year = twoDigits(t) * 100 + twoDigits(t + 2);
+    const int month = twoDigits(t + 5);
+    const int day = twoDigits(t + 8);
+    static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > monthDays[month - 1])
+        return {};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap)
+        return {};
+    // Days since 1970-01-01 in the proleptic Gregorian calendar, March-based years.
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = year / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = era * 146097 + dayOfEra - 719468;
+    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
 }
 
 } // namespace
@@ -335,6 +389,8 @@ bool Result::exec()
 
 bool Result::isAtomicBlock() const
 {
+    if (!m_isBlock)
+        return false;
     static const QRegularExpression transactionControl(
         QStringLiteral("^\\s*(COMMIT|ROLLBACK|BEGIN|END|SAVEPOINT|RELEASE)\\b"),
         QRegularExpression::CaseInsensitiveOption);
@@ -581,7 +637,7 @@ QVariant Result::valueOf(const Cell &cell, int c) const
         return {};
     // A DATE is parsed only here, when it is asked for.
     if (kind == Kind::Date || (kind == Kind::Untyped && isCanonicalDate(cell.bytes, cell.length))) {
-        const QDateTime date = parseStoredDate(cell.bytes, cell.length);
+        const QDateTime date = storedDate(cell.bytes, cell.length);
         if (date.isValid())
             return date;
     }
@@ -704,10 +760,44 @@ bool Result::currentCell(int column, Cell &cell) const
 
 QVariant Result::data(int field)
 {
+    if (field < 0 || field >= int(m_kinds.size()))
+        return {};
+    // The common case, a forward-only read of the statement's own row: each value straight from SQLite.
+    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow)
+        return liveValue(field);
     Cell cell;
     if (!currentCell(field, cell))
         return {};
     return valueOf(cell, field);
+}
+
+QVariant Result::liveValue(int c) const
+{
+    const Kind kind = m_kinds[size_t(c)];
+    switch (sqlite3_column_type(m_cursor, c)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(m_cursor, c);
+        return kind == Kind::Text ? QVariant(oracleNumberText(number)) : QVariant(number);
+    }
+    case SQLITE_TEXT: {
+        Cell cell;
+        cell.type = SQLITE_TEXT;
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
+        cell.length = sqlite3_column_bytes(m_cursor, c);
+        if (cell.length == 0 && kind != Kind::Blob)
+            return {};
+        if (kind == Kind::Text)
+            return QString::fromUtf8(cell.bytes, cell.length);
+        return valueOf(cell, c);
+    }
+    case SQLITE_BLOB: {
+        const char *bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
+        return QByteArray(bytes, sqlite3_column_bytes(m_cursor, c));
+    }
+    default:
+        return {};
+    }
 }
 
 bool Result::isNull(int field)

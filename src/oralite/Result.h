@@ -82,6 +82,7 @@ private:
     Cell cachedCell(size_t row, int column) const;
     void cacheRow();
     QVariant valueOf(const Cell &cell, int column) const;
+    QVariant liveValue(int column) const;
     bool currentCell(int column, Cell &cell) const;
 
     std::shared_ptr<Connection> m_connection;
