@@ -26,12 +26,12 @@ FittedFigure fitFigure(int fontId, const QString &text, double mmRoom)
     const double width = metrics.width(fontId, text);
     if (width <= mmRoom + toleranceMm)
         return {fontId, text};
-    FontSpec spec = metrics.font(fontId);
+    FontSpec smaller = metrics.font(fontId);
     // widths grow with the size, so the first size tried is the largest that can fit
-    for (double pt = std::floor(spec.ptSize * mmRoom / width / ptStep) * ptStep; pt >= minimumFigurePt;
+    for (double pt = std::floor(smaller.ptSize * mmRoom / width / ptStep) * ptStep; pt >= minimumFigurePt;
          pt -= ptStep) {
-        spec.ptSize = pt;
-        const int shrunk = metrics.fontId(spec);
+        smaller.ptSize = pt;
+        const int shrunk = metrics.fontId(smaller);
         if (metrics.width(shrunk, text) <= mmRoom + toleranceMm)
             return {shrunk, text};
     }
