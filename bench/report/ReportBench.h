@@ -1,11 +1,16 @@
 #pragma once
 
-// Big receipts for the report benchmarks: the demo database plus products, receipts of company 1 dated
-// today and their boxes, written through the driver in one transaction.
+// What the report benchmarks share: the process set up as erp-host's batch mode runs, big receipts
+// written through the driver in one transaction, the library connected as the host connects it, and the
+// page count of a written PDF.
 
+#include "db/Session.h"
 #include "erp/ErpDatabase.h"
+#include "library/U_Library.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +19,39 @@
 #include <stdexcept>
 
 namespace benchdata {
+
+/// Before the application object: offscreen, and TZ pinned (glibc otherwise re-reads the zone file for
+/// every date conversion), as erp-host's batch mode runs.
+inline void setUpLikeTheBatchMode()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
+/// Loads the library and hands it a session on database, as the ERP host does (driver and routines
+/// registered by the caller).
+inline db::Handle connectLikeTheHost(const QString &database)
+{
+    est11::loadLibrary();
+    const db::Handle handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), database,
+                                                                 erp::demoUser(), erp::demoPassword());
+    erp::enableRole(db::Session::defaultSession().connection(handle));
+    DBSync(nullptr, handle, nullptr);
+    return handle;
+}
+
+/// The pages of a PDF file as pdfinfo counts them; -1 when it cannot.
+inline int pdfPageCount(const QString &file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    info.waitForFinished(60000);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(QString::fromLocal8Bit(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
 
 inline void exec(QSqlQuery &q)
 {

@@ -34,7 +34,7 @@
 #include <QToolButton>
 
 #include "../BenchSupport.h"
-#include "ReceiptData.h"
+#include "ReportBench.h"
 
 #include <atomic>
 #include <chrono>
@@ -201,10 +201,7 @@ void print(const char *label, const Showing &s)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    benchdata::setUpLikeTheBatchMode();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QApplication::arguments();
@@ -235,11 +232,7 @@ int main(int argc, char **argv)
         std::printf("receipt of %d products x %d boxes built in %.1f s\n", products, boxes,
                     build.nsecsElapsed() / 1e9);
 
-        est11::loadLibrary();
-        db::Handle handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), path, erp::demoUser(),
-                                                               erp::demoPassword());
-        erp::enableRole(db::Session::defaultSession().connection(handle));
-        DBSync(nullptr, handle, nullptr);
+        const db::Handle handle = benchdata::connectLikeTheHost(path);
         {
             QSqlQuery company(db::Session::defaultSession().connection(handle));
             if (!company.exec(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(1); END;")))

@@ -22,14 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "../BenchSupport.h"
-#include "ReceiptData.h"
+#include "ReportBench.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -78,11 +77,7 @@ int runReport(int products, double adjustmentKg, const QString &database, const 
 {
     oralite::registerDriver();
     erp::registerRoutines();
-    est11::loadLibrary();
-    db::Handle handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), database,
-                                                           erp::demoUser(), erp::demoPassword());
-    erp::enableRole(db::Session::defaultSession().connection(handle)); // as the ERP host does
-    DBSync(nullptr, handle, nullptr);
+    const db::Handle handle = benchdata::connectLikeTheHost(database);
     char message[512] = {};
     const double cpuStart = cpuMs();
     const int failed =
@@ -98,25 +93,11 @@ int runReport(int products, double adjustmentKg, const QString &database, const 
     return 0;
 }
 
-int pagesOf(const QString &file)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {file});
-    info.waitForFinished(60000);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                          .match(QString::fromLocal8Bit(info.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // As erp-host's batch mode runs: offscreen, TZ pinned.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    benchdata::setUpLikeTheBatchMode();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QApplication::arguments();
@@ -176,7 +157,7 @@ int main(int argc, char *argv[])
                     cpu = out.at(0).toDouble();
                 peakMb = std::max(peakMb, out.at(1).toDouble() / 1024);
             }
-            const int pages = ok ? pagesOf(file) : -1;
+            const int pages = ok ? benchdata::pdfPageCount(file) : -1;
             if (!ok || pages <= 0) {
                 std::printf("%-26s failed\n", qPrintable(name));
                 allRan = false;

@@ -23,14 +23,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "../BenchSupport.h"
-#include "ReceiptData.h"
+#include "ReportBench.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,11 +74,7 @@ int runReport(const QString &variant, const QString &database, const QString &fi
 {
     oralite::registerDriver();
     erp::registerRoutines();
-    est11::loadLibrary();
-    db::Handle handle =
-        db::Session::defaultSession().open(QStringLiteral("QORALITE"), database, erp::demoUser(), erp::demoPassword());
-    erp::enableRole(db::Session::defaultSession().connection(handle)); // as the ERP host does
-    DBSync(nullptr, handle, nullptr);
+    const db::Handle handle = benchdata::connectLikeTheHost(database);
     const bool detail = variant.startsWith(QLatin1String("detail"));
     const int receipt = variant == QLatin1String("detail")      ? kDetailReceipt
                         : variant == QLatin1String("detail100") ? kHalfDetailReceipt
@@ -102,26 +97,11 @@ int runReport(const QString &variant, const QString &database, const QString &fi
     return 0;
 }
 
-int pagesOf(const QString &file)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {file});
-    info.waitForFinished(60000);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromLocal8Bit(info.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // As erp-host's batch mode runs: offscreen, and TZ pinned (glibc otherwise re-reads the zone file
-    // for every date conversion).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    benchdata::setUpLikeTheBatchMode();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QApplication::arguments();
@@ -188,7 +168,7 @@ int main(int argc, char *argv[])
                 continue;
             }
             cpuSeconds[variant] = cpu;
-            const int pages = pagesOf(file);
+            const int pages = benchdata::pdfPageCount(file);
             const QString floor = variant.startsWith(QLatin1String("listing")) ? QStringLiteral("floor-listing")
                                                                                 : QStringLiteral("floor-detail");
             const QString ratio = variant.startsWith(QLatin1String("floor")) || variant == QLatin1String("listing25k") ||
