@@ -654,23 +654,33 @@ void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
-// "-" of two numbers, most of what a statement subtracts (a weight less its adjustment, several times
-// per row): answered without making operands. Anything else, an overflow included, is subtractFunction's.
-void subtractNumbers(sqlite3_context *context, int argc, sqlite3_value **argv)
+// Arithmetic on two numbers, most of what a statement computes (a weight less its adjustment, several
+// times per row): answered without making operands. Anything else, an overflow included, goes to the
+// full function with Oracle's conversions and errors.
+template <bool (*integerOp)(qint64, qint64, qint64 *), double (*realOp)(double, double),
+          void (*full)(sqlite3_context *, int, sqlite3_value **)>
+void numbersFirst(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     const int a = sqlite3_value_type(argv[0]);
     const int b = sqlite3_value_type(argv[1]);
     if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
-        qint64 difference = 0;
-        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &difference))
-            return sqlite3_result_int64(context, difference);
+        qint64 result = 0;
+        if (integerOp(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &result))
+            return sqlite3_result_int64(context, result);
     } else if ((a == SQLITE_INTEGER || a == SQLITE_FLOAT) && (b == SQLITE_INTEGER || b == SQLITE_FLOAT)) {
-        const double difference = sqlite3_value_double(argv[0]) - sqlite3_value_double(argv[1]);
-        if (std::isfinite(difference))
-            return sqlite3_result_double(context, difference);
+        const double result = realOp(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
+        if (std::isfinite(result))
+            return sqlite3_result_double(context, result);
     }
-    subtractFunction(context, argc, argv);
+    full(context, argc, argv);
 }
+
+bool addIntegers(qint64 a, qint64 b, qint64 *sum) { return !__builtin_add_overflow(a, b, sum); }
+bool subtractIntegers(qint64 a, qint64 b, qint64 *difference) { return !__builtin_sub_overflow(a, b, difference); }
+bool multiplyIntegers(qint64 a, qint64 b, qint64 *product) { return !__builtin_mul_overflow(a, b, product); }
+double addReals(double a, double b) { return a + b; }
+double subtractReals(double a, double b) { return a - b; }
+double multiplyReals(double a, double b) { return a * b; }
 
 // The divisor of a division, refused when it is zero as Oracle refuses it.
 void divisorFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -795,9 +805,9 @@ constexpr Builtin builtins[] = {
     {"to_number", 1, toNumberFunction, true},
     {"to_number", 2, toNumberFunction, true},
     {"to_number", 3, toNumberFunction, true},
-    {"ora_add", 2, addFunction, true},
-    {"ora_sub", 2, subtractNumbers, true},
-    {"ora_mul", 2, multiplyFunction, true},
+    {"ora_add", 2, numbersFirst<addIntegers, addReals, addFunction>, true},
+    {"ora_sub", 2, numbersFirst<subtractIntegers, subtractReals, subtractFunction>, true},
+    {"ora_mul", 2, numbersFirst<multiplyIntegers, multiplyReals, multiplyFunction>, true},
     {"ora_div", 2, divideFunction, true},
     {"ora_neg", 1, negateFunction, true},
     {"trunc", 1, truncRoundFunction<false>, true},
