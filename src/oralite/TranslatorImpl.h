@@ -4,6 +4,7 @@
 #include "Tokenizer.h"
 #include "Translator.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -58,9 +59,26 @@ private:
     void insertStatement(int b, int e, Out &o);
 
     // queries
+    struct FromItem
+    {
+        int b, e;
+        QString ref;        // alias, or the table's own name
+        QString full;       // schema.table when there is no alias
+        bool table = false; // a named table (no TABLE(...), no subquery)
+    };
+    struct Conjunct
+    {
+        int b, e;
+        QSet<int> refs; // the FROM items it names
+        int mark = -1;  // the item its (+) marks make optional
+    };
     void query(int b, int e, Out &o);
-    void selectBlock(int b, int e, Out &o);
-    bool outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o);
+    void selectBlock(int b, int e, Out &o, bool underDistinct = false);
+    void markDistinctDerivedTable(int b, int from, int where, int whereEnd, int e);
+    bool outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o, bool marks, bool underDistinct);
+    QHash<int, QString> dedupedTables(int b, int from, int where, int e, const QList<FromItem> &items,
+                                      const QList<Conjunct> &conjuncts, const QList<bool> &optional);
+    bool keepsDuplicates(int b, int e) const;
 
     // expressions
     void region(int b, int e, Out &o, bool inList = false);
@@ -113,6 +131,7 @@ private:
     QVector<int> m_match;     // index of the matching parenthesis, or -1
     QVector<int> m_caseEnd;   // of a CASE, index of its END, or -1
     QVector<bool> m_subquery; // of a '(', whether a subquery opens there (also through "((")
+    QSet<int> m_distinctQueries; // first tokens of subqueries whose rows only a DISTINCT reads
     std::optional<OraError> m_error;
     bool m_dropMarks = false;
     int m_depth = 0;

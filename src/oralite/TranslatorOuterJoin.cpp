@@ -5,21 +5,18 @@ namespace oralite::translation {
 
 // Oracle's (+) joins as LEFT JOINs: the conditions that mark one table become its ON clause, and
 // the optional tables follow the others in an order where every ON names only tables on its left.
-bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o)
+// Under a DISTINCT, tables read only for their join and filter columns are read deduplicated (see
+// dedupedTables); a block with neither marks nor such tables is left to region().
+bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o, bool marks,
+                                     bool underDistinct)
 {
-    struct Item
-    {
-        int b, e;
-        QString ref;  // alias, or the table's own name
-        QString full; // schema.table when there is no alias
-    };
-    QList<Item> items;
+    QList<FromItem> items;
     for (int k = from + 1, start = from + 1; k <= where; k = (k < where ? skip(k) : k + 1)) {
         if (k < where && word(k, "JOIN"))
             return false; // ANSI joins mixed with (+): left to the database to refuse
         if (k < where && !op(k, ","))
             continue;
-        Item it{start, k, {}, {}};
+        FromItem it{start, k, {}, {}};
         if (start >= k)
             return false;
         int be;
@@ -38,6 +35,7 @@ bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, i
             }
             it.ref = names.last();
             it.full = names.join(QLatin1Char('.'));
+            it.table = true;
         } else {
             return false;
         }
@@ -55,15 +53,9 @@ bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, i
     }
 
     // the conditions joined by AND at the top of WHERE
-    struct Conjunct
-    {
-        int b, e;
-        QSet<int> refs;
-        int mark = -1;
-    };
     QList<Conjunct> conjuncts;
+    bool topOr = false;
     {
-        bool topOr = false;
         int caseDepth = 0;
         for (int k = where + 1; k < whereEnd; k = skip(k)) {
             if (word(k, "CASE"))
@@ -174,6 +166,11 @@ bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, i
             c.mark = -1;
         optional[0] = false;
     }
+    const QHash<int, QString> deduped = underDistinct && !topOr && whereEnd == e
+                                            ? dedupedTables(b, from, where, e, items, conjuncts, optional)
+                                            : QHash<int, QString>();
+    if (!marks && deduped.isEmpty())
+        return false;
     QSet<int> placed;
     for (int n = 0; n < items.size(); ++n) {
         if (!optional[n])
@@ -212,6 +209,10 @@ bool StatementWriter::outerJoinBlock(int b, int from, int where, int whereEnd, i
         if (!first)
             o.add(QStringLiteral(","));
         first = false;
+        if (deduped.contains(n)) {
+            o.add(deduped.value(n), Out::Sep::Space);
+            continue;
+        }
         Out x;
         region(items[n].b, items[n].e, x);
         o.add(x, Out::Sep::Space);

@@ -904,11 +904,13 @@ void StatementWriter::query(int b, int e, Out &o)
         region(b, s, o);
         b = s;
     }
+    // every branch of a set operation keeps the DISTINCT reading it
+    const bool underDistinct = m_distinctQueries.contains(b);
     int start = b;
     for (int k = b; k < e; k = skip(k)) {
         if (!(word(k, "UNION") || word(k, "INTERSECT") || word(k, "MINUS") || word(k, "EXCEPT")))
             continue;
-        selectBlock(start, k, o);
+        selectBlock(start, k, o, underDistinct);
         o.add(word(k, "MINUS") ? QStringLiteral("EXCEPT") : m_t[k].text.toUpper(), Out::sepOf(m_t[k]));
         start = k + 1;
         if (word(k, "UNION") && word(k + 1, "ALL")) {
@@ -916,10 +918,10 @@ void StatementWriter::query(int b, int e, Out &o)
             start = k + 2;
         }
     }
-    selectBlock(start, e, o);
+    selectBlock(start, e, o, underDistinct);
 }
 
-void StatementWriter::selectBlock(int b, int e, Out &o)
+void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct)
 {
     if (!word(b, "SELECT")) {
         region(b, e, o);
@@ -939,14 +941,17 @@ void StatementWriter::selectBlock(int b, int e, Out &o)
             break;
         }
     }
+    const bool distinct = word(b + 1, "DISTINCT") || word(b + 1, "UNIQUE");
+    if (distinct && from >= 0)
+        markDistinctDerivedTable(b, from, where, whereEnd, e);
     bool marks = false;
     if (where >= 0) {
         for (int k = where + 1; k < whereEnd && !marks; k = isSubquery(k) ? skip(k) : k + 1)
             marks = m_t[k].type == Token::Type::OuterJoin;
     }
-    if (marks) {
+    if (marks || (where >= 0 && (underDistinct || distinct))) {
         Out x;
-        if (outerJoinBlock(b, from, where, whereEnd, e, x)) {
+        if (outerJoinBlock(b, from, where, whereEnd, e, x, marks, underDistinct || distinct)) {
             o.add(x, Out::sepOf(m_t[b]));
             return;
         }

@@ -4,6 +4,7 @@
 #include "oralite/Driver.h"
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
+#include "oralite/Translator.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -123,6 +124,8 @@ private slots:
     void pipelinedFunctionWithOuterJoin();
     void pipelinedJoinByKeyAsScanned_data();
     void pipelinedJoinByKeyAsScanned();
+    void distinctReadsJoinedTablesDeduplicated_data();
+    void distinctReadsJoinedTablesDeduplicated();
     void sysdateIsOnePerStatement();
     void functionRegisteredAgainTakesEffect();
     void errors_data();
@@ -193,6 +196,20 @@ void tst_Driver::initTestCase()
     for (int i = 1; i <= 3; ++i)
         QVERIFY(
             q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_ITEM (ID, NOME) VALUES (%1, 'item %1')").arg(i)));
+    // lines of two headers, products repeated out of order, one product missing
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_CAB (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20))")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_PROD (PROD NUMBER PRIMARY KEY, DESCR VARCHAR2(20))")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_LINHA (ID_CAB NUMBER, PROD NUMBER, QTD NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("CREATE INDEX VELDA_VEN.T_LINHA_CAB ON VELDA_VEN.T_LINHA (ID_CAB)")));
+    for (int c : {1, 2})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_CAB VALUES (%1, 'cab %1')").arg(c)));
+    for (int p : {10, 20, 30, 40})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_PROD VALUES (%1, 'prod %1')").arg(p)));
+    const int lines[][2] = {{1, 30}, {2, 20}, {1, 10}, {1, 30}, {1, 99}, {1, 20}, {2, 10},
+                            {1, 10}, {1, 40}, {1, 30}, {2, 20}, {1, 99}, {1, 20}};
+    int n = 0;
+    for (const auto &l : lines)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_LINHA VALUES (%1, %2, %3)").arg(l[0]).arg(l[1]).arg(++n)));
     // One file holds every schema: nothing beside it but SQLite's own WAL files.
     QCOMPARE(databaseFiles(m_file), QStringList{m_file});
     for (const QString &file : formerLayoutFiles(m_file))
@@ -595,6 +612,71 @@ void tst_Driver::pipelinedJoinByKeyAsScanned()
     QCOMPARE(keyedAgain, scanned);
     if (!expected.isEmpty())
         QCOMPARE(keyed, expected);
+}
+
+void tst_Driver::distinctReadsJoinedTablesDeduplicated_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("deduplicated"); // whether the lines are read deduplicated
+    const QString branch = QStringLiteral("SELECT C.ID, C.NOME, P.DESCR FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P, "
+                                          "VELDA_VEN.T_CAB C WHERE C.ID = :ID AND C.ID = L.ID_CAB AND L.PROD = P.PROD");
+    QTest::newRow("a DISTINCT over a UNION ALL of joins")
+        << "SELECT DISTINCT X.*, X.NOME || '!' MARCA, USER U FROM (" + branch + " UNION ALL " + branch + ") X" << true;
+    QTest::newRow("a DISTINCT join") << QStringLiteral("SELECT DISTINCT P.DESCR FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
+                                                       "WHERE L.ID_CAB = :ID AND L.PROD = P.PROD")
+                                     << true;
+    QTest::newRow("an outer join, products missing")
+        << QStringLiteral("SELECT DISTINCT C.NOME, P.DESCR FROM VELDA_VEN.T_CAB C, VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
+                          "WHERE C.ID = L.ID_CAB AND L.PROD = P.PROD(+) AND C.ID = :ID")
+        << true;
+    QTest::newRow("a column of the lines shown")
+        << QStringLiteral("SELECT DISTINCT L.QTD, P.DESCR FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
+                          "WHERE L.ID_CAB = :ID AND L.PROD = P.PROD")
+        << false;
+    QTest::newRow("a count") << QStringLiteral("SELECT DISTINCT COUNT(*) FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
+                                               "WHERE L.ID_CAB = :ID AND L.PROD = P.PROD")
+                             << false;
+    QTest::newRow("a column without its table")
+        << QStringLiteral("SELECT DISTINCT DESCR FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
+                          "WHERE L.ID_CAB = :ID AND L.PROD = P.PROD")
+        << false;
+    QTest::newRow("no constant for the lines")
+        << QStringLiteral("SELECT DISTINCT P.DESCR FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
+                          "WHERE L.PROD = P.PROD AND P.PROD > :ID")
+        << false;
+    QTest::newRow("no DISTINCT") << "SELECT X.* FROM (" + branch + ") X" << false;
+}
+
+// Under a DISTINCT, a table that gives only the columns it is joined on is read deduplicated: the same
+// rows in the same order as the plain join (a subquery in the WHERE keeps the plain join).
+void tst_Driver::distinctReadsJoinedTablesDeduplicated()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, deduplicated);
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("main"));
+    const Translation translated = Translator(RoutineCatalog::instance()).translate(sql);
+    QVERIFY(!translated.error);
+    QCOMPARE(translated.statements.value(0).sql.contains(QLatin1String("(SELECT DISTINCT")), deduplicated);
+
+    const auto rowsOf = [&](const QString &text) {
+        QSqlQuery r(db);
+        r.prepare(text);
+        r.bindValue(QStringLiteral(":ID"), 1);
+        if (!r.exec())
+            qWarning() << r.lastError().text();
+        QList<QVariantList> rows;
+        while (r.next()) {
+            QVariantList row;
+            for (int c = 0; c < r.record().count(); ++c)
+                row.append(r.value(c));
+            rows.append(row);
+        }
+        return rows;
+    };
+    const QList<QVariantList> rows = rowsOf(sql);
+    QVERIFY(!rows.isEmpty());
+    QString plain = sql;
+    QCOMPARE(rows, rowsOf(plain.replace(QLatin1String(":ID"), QLatin1String(":ID AND EXISTS (SELECT 1 FROM DUAL)"))));
 }
 
 void tst_Driver::sysdateIsOnePerStatement()
