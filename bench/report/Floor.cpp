@@ -576,6 +576,7 @@ void runListing(QPdfWriter &writer, Canvas &c, sqlite3 *db, int receipt)
 
 int runFloor(bool detail, int receipt, const QString &database, const QString &file)
 {
+    const long baseKb = peakKb();
     const double cpuStart = cpuMs();
     QElapsedTimer timer;
     timer.start();
@@ -597,6 +598,6 @@ int runFloor(bool detail, int receipt, const QString &database, const QString &f
         painter.end();
     }
     sqlite3_close(db);
-    std::printf("%.3f %.3f %ld\n", timer.nsecsElapsed() / 1e9, (cpuMs() - cpuStart) / 1000, peakKb());
+    std::printf("%.3f %.3f %ld %ld\n", timer.nsecsElapsed() / 1e9, (cpuMs() - cpuStart) / 1000, peakKb(), baseKb);
     return 0;
 }

@@ -1,10 +1,12 @@
 // The two EST11 reports from the embedded database to PDF through the batch mode's path (the library's
 // PDF export: the window's checks, statements, layouts and events), against a floor that reads the same
-// rows with raw sqlite3 and draws the same texts and lines with QPainter on QPdfWriter.
+// rows with raw sqlite3 and draws the same texts and lines with QPainter on QPdfWriter. Both run in a
+// process set up as the host leaves it (library loaded with its windows, session open), so "base MB",
+// the peak before the work, is the same for both and the peaks compare the work.
 //
 //   bench_report           builds the database once, runs every variant in its own process, prints a table
 //   bench_report smoke     the same on a few hundred rows, once each; exits non-zero when a variant fails
-//   bench_report run <variant> <database> <file>    one run; prints "seconds cpu-seconds peak-kB"
+//   bench_report run <variant> <database> <file>    one run; prints "seconds cpu-seconds peak-kB base-kB"
 //   bench_report build <database>    only builds the database (to profile one run against it)
 //
 // Variants: detail (200 products x 200 boxes), detail100 (100 products, to see memory against pages),
@@ -81,6 +83,7 @@ int runReport(const QString &variant, const QString &database, const QString &fi
                         : variant == QLatin1String("listing")   ? kListingReceipt
                                                                 : kHalfListingReceipt;
     char message[512] = {};
+    const long baseKb = peakKb();
     const double cpuStart = cpuMs();
     QElapsedTimer timer;
     timer.start();
@@ -91,7 +94,7 @@ int runReport(const QString &variant, const QString &database, const QString &fi
         std::fprintf(stderr, "bench_report: %s\n", message);
         return 1;
     }
-    std::printf("%.3f %.3f %ld\n", seconds, (cpuMs() - cpuStart) / 1000, peakKb());
+    std::printf("%.3f %.3f %ld %ld\n", seconds, (cpuMs() - cpuStart) / 1000, peakKb(), baseKb);
     LibExit();
     db::Session::defaultSession().close(handle);
     return 0;
@@ -107,10 +110,19 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     try {
         if (args.size() == 5 && args.at(1) == QLatin1String("run")) {
-            if (args.at(2) == QLatin1String("floor-detail"))
-                return runFloor(true, kDetailReceipt, args.at(3), args.at(4));
-            if (args.at(2) == QLatin1String("floor-listing"))
-                return runFloor(false, kListingReceipt, args.at(3), args.at(4));
+            if (args.at(2).startsWith(QLatin1String("floor-"))) {
+                // In the state the report starts from (library loaded, session open), so that the peaks
+                // compare the work and not the host's baseline.
+                oralite::registerDriver();
+                erp::registerRoutines();
+                const db::Handle handle = benchdata::connectLikeTheHost(args.at(3));
+                const int rc = args.at(2) == QLatin1String("floor-detail")
+                                   ? runFloor(true, kDetailReceipt, args.at(3), args.at(4))
+                                   : runFloor(false, kListingReceipt, args.at(3), args.at(4));
+                LibExit();
+                db::Session::defaultSession().close(handle);
+                return rc;
+            }
             return runReport(args.at(2), args.at(3), args.at(4));
         }
         if (args.size() == 3 && args.at(1) == QLatin1String("build")) {
@@ -139,12 +151,12 @@ int main(int argc, char *argv[])
         // machine only slows runs down). The ratio compares CPU seconds, which that work inflates least.
         const int kRuns = smoke ? 1 : 3;
         bool failed = false;
-        std::printf("%-14s %9s %9s %7s %11s %10s %8s\n", "variant", "seconds", "cpu s", "pages", "pages/cpu s",
-                    "peak MB", "ratio");
-        QHash<QString, double> cpuSeconds;
+        std::printf("%-14s %9s %9s %7s %11s %8s %8s %9s %9s\n", "variant", "seconds", "cpu s", "pages",
+                    "pages/cpu s", "base MB", "peak MB", "cpu ratio", "mem ratio");
+        QHash<QString, double> cpuSeconds, peakMbs;
         for (const QString variant : {"floor-detail", "detail", "detail100", "floor-listing", "listing", "listing25k"}) {
             const QString file = dir.filePath(variant + QStringLiteral(".pdf"));
-            double wall = 0, cpu = 0, peakMb = 0;
+            double wall = 0, cpu = 0, peakMb = 0, baseMb = 0;
             bool ok = true;
             for (int run = 0; ok && run < kRuns; ++run) {
                 QProcess child;
@@ -153,7 +165,7 @@ int main(int argc, char *argv[])
                 child.waitForFinished(-1);
                 const QStringList out =
                     QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-                ok = child.exitCode() == 0 && out.size() == 3;
+                ok = child.exitCode() == 0 && out.size() == 4;
                 if (!ok)
                     break;
                 if (run == 0 || out.at(1).toDouble() < cpu) {
@@ -161,6 +173,7 @@ int main(int argc, char *argv[])
                     cpu = out.at(1).toDouble();
                 }
                 peakMb = std::max(peakMb, out.at(2).toDouble() / 1024);
+                baseMb = std::max(baseMb, out.at(3).toDouble() / 1024);
             }
             if (!ok) {
                 std::printf("%-14s failed\n", qPrintable(variant));
@@ -168,15 +181,16 @@ int main(int argc, char *argv[])
                 continue;
             }
             cpuSeconds[variant] = cpu;
+            peakMbs[variant] = peakMb;
             const int pages = benchdata::pdfPageCount(file);
             const QString floor = variant.startsWith(QLatin1String("listing")) ? QStringLiteral("floor-listing")
                                                                                 : QStringLiteral("floor-detail");
-            const QString ratio = variant.startsWith(QLatin1String("floor")) || variant == QLatin1String("listing25k") ||
-                                              variant == QLatin1String("detail100")
-                                      ? QStringLiteral("-")
-                                      : QString::number(cpu / cpuSeconds.value(floor, cpu), 'f', 2);
-            std::printf("%-14s %9.2f %9.2f %7d %11.1f %10.1f %8s\n", qPrintable(variant), wall, cpu, pages,
-                        pages / cpu, peakMb, qPrintable(ratio));
+            const bool compared = !variant.startsWith(QLatin1String("floor")) && variant != QLatin1String("listing25k") &&
+                                  variant != QLatin1String("detail100");
+            const QString ratio = compared ? QString::number(cpu / cpuSeconds.value(floor, cpu), 'f', 2) : "-";
+            const QString memory = compared ? QString::number(peakMb / peakMbs.value(floor, peakMb), 'f', 2) : "-";
+            std::printf("%-14s %9.2f %9.2f %7d %11.1f %8.1f %8.1f %9s %9s\n", qPrintable(variant), wall, cpu, pages,
+                        pages / cpu, baseMb, peakMb, qPrintable(ratio), qPrintable(memory));
             std::fflush(stdout);
         }
         if (failed)
