@@ -116,11 +116,17 @@ void PageSpool::clear()
 
 int PageSpool::fontIndex(const FontSpec &font)
 {
+    // Runs of a band mostly share their font: the last one found is asked first.
+    if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == font)
+        return int(m_lastFont);
     for (size_t i = 0; i < m_fonts.size(); ++i)
-        if (m_fonts[i] == font)
+        if (m_fonts[i] == font) {
+            m_lastFont = i;
             return int(i);
+        }
     m_fonts.push_back(font);
-    return int(m_fonts.size()) - 1;
+    m_lastFont = m_fonts.size() - 1;
+    return int(m_lastFont);
 }
 
 int PageSpool::imageIndex(const QImage &image)

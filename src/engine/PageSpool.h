@@ -40,6 +40,7 @@ private:
     QByteArray m_buffer; // one page's bytes, reused
     std::vector<Record> m_pages;
     std::vector<FontSpec> m_fonts;
+    size_t m_lastFont = 0; // where fontIndex last found one
     std::vector<QImage> m_images;
     QHash<qint64, int> m_imagesByKey;
 };
