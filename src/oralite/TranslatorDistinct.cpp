@@ -2,8 +2,8 @@
 // drops the copies, so a receipt's header joined to its 40,000 boxes builds 40,000 rows to keep 200.
 // Where a table gives the query nothing but the columns it is joined and filtered on, its rows that
 // agree on those columns can only make copies, and DISTINCT keeps one of each: the table is read as
-// SELECT DISTINCT of those columns, limited by the constants the WHERE ties them to. The rows and
-// their order stay those of the plain join, read with the table's own index.
+// SELECT DISTINCT of those columns, limited by the WHERE's own conditions that tie it to a constant.
+// The rows and their order stay those of the plain join, read with the table's own index.
 #include "TranslatorImpl.h"
 
 #include <QMap>
@@ -151,12 +151,13 @@ QHash<int, QString> StatementWriter::dedupedTables(int b, int from, int where, i
     if (!scan(selectStart, from, true) || !scan(where + 1, e, false))
         return none;
 
-    // Constants the WHERE ties columns to, through its equalities of columns (rows that survive a
-    // chain of equalities hold the same value all along it).
+    // The WHERE's own equalities that limit a table to few rows: "t.x = constant", or "t.x = r.y" with
+    // "r.z = constant" (r reached by its key). The deduplicated read carries those very conditions, r
+    // joined again inside it, so SQLite compares exactly as in the join: no equality is assumed to carry
+    // over from one column to another (SQLite's comparisons of mixed types are not transitive).
     struct Side
     {
         int item = -1;
-        QString column;
         int constant = -1; // token of a bind variable or number
     };
     auto sideOf = [&](int lo, int hi) {
@@ -172,62 +173,75 @@ QHash<int, QString> StatementWriter::dedupedTables(int b, int from, int where, i
         for (int p = lo; p < hi; p += 2)
             names.append(ident(p));
         s.item = findItem(QStringList(names.mid(0, names.size() - 1)).join(QLatin1Char('.')), names.size() > 2);
-        s.column = names.last();
         return s;
     };
-    auto key = [](int item, const QString &column) { return QString::number(item) + QLatin1Char('.') + column; };
-    QHash<QString, int> constants;
-    QList<QPair<QString, QString>> equal;
-    for (const Conjunct &c : conjuncts) {
-        if (c.mark >= 0)
+    struct Equality
+    {
+        int conjunct;
+        Side left, right;
+    };
+    QList<Equality> equalities;
+    for (int c = 0; c < conjuncts.size(); ++c) {
+        if (conjuncts[c].mark >= 0)
             continue; // an ON condition holds only for the rows it matches
         int eq = -1;
-        for (int k = c.b; k < c.e; k = skip(k)) {
+        for (int k = conjuncts[c].b; k < conjuncts[c].e; k = skip(k)) {
             if (isComparison(k) || m_t[k].type == Token::Type::OuterJoin) {
                 eq = op(k, "=") && eq < 0 ? k : -2;
                 if (eq == -2)
                     break;
             }
         }
-        if (eq < 0)
-            continue;
-        const Side l = sideOf(c.b, eq), r = sideOf(eq + 1, c.e);
-        if (l.item >= 0 && r.item >= 0)
-            equal.append({key(l.item, l.column), key(r.item, r.column)});
-        else if (l.item >= 0 && r.constant >= 0)
-            constants.insert(key(l.item, l.column), r.constant);
-        else if (r.item >= 0 && l.constant >= 0)
-            constants.insert(key(r.item, r.column), l.constant);
+        if (eq >= 0)
+            equalities.append({c, sideOf(conjuncts[c].b, eq), sideOf(eq + 1, conjuncts[c].e)});
     }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto &[x, y] : equal) {
-            if (constants.contains(x) != constants.contains(y)) {
-                constants.contains(x) ? constants.insert(y, constants.value(x)) : constants.insert(x, constants.value(y));
-                changed = true;
-            }
+    auto constantOn = [&](int item) {
+        for (const Equality &q : equalities) {
+            if ((q.left.item == item && q.right.constant >= 0) || (q.right.item == item && q.left.constant >= 0))
+                return q.conjunct;
         }
-    }
+        return -1;
+    };
+    auto plainTable = [&](int item) { return item >= 0 && items[item].table && !optional[item]; };
 
     QHash<int, QString> deduped;
     for (int n = 0; n < items.size(); ++n) {
-        if (!items[n].table || optional[n] || selected[n] || columns[n].isEmpty())
+        if (!plainTable(n) || selected[n] || columns[n].isEmpty())
             continue;
-        const QString alias = quoteIdentifier(items[n].ref);
-        QStringList list, filters;
-        for (auto c = columns[n].cbegin(); c != columns[n].cend(); ++c) {
-            list.append(alias + QLatin1Char('.') + c.value() + QStringLiteral(" AS ") + c.value());
-            const int constant = constants.value(key(n, c.key()), -1);
-            if (constant >= 0)
-                filters.append(alias + QLatin1Char('.') + c.value() + QStringLiteral(" = ") + m_t[constant].text);
+        QList<int> tables{n}, conditions;
+        if (const int direct = constantOn(n); direct >= 0) {
+            conditions = {direct};
+        } else {
+            for (const Equality &q : equalities) {
+                const int other = q.left.item == n ? q.right.item : q.right.item == n ? q.left.item : -1;
+                if (other == n || !plainTable(other))
+                    continue;
+                if (const int limit = constantOn(other); limit >= 0) {
+                    tables.append(other);
+                    conditions = {q.conjunct, limit};
+                    break;
+                }
+            }
         }
-        if (filters.isEmpty())
+        if (conditions.isEmpty())
             continue; // all of a table, deduplicated, costs more than the join's own seeks
-        Out table;
-        region(items[n].b, items[n].e, table);
+        const QString alias = quoteIdentifier(items[n].ref);
+        QStringList list, from, where;
+        for (auto c = columns[n].cbegin(); c != columns[n].cend(); ++c)
+            list.append(alias + QLatin1Char('.') + c.value() + QStringLiteral(" AS ") + c.value());
+        for (int t : tables) {
+            Out x;
+            region(items[t].b, items[t].e, x);
+            from.append(x.text().trimmed());
+        }
+        for (int c : conditions) {
+            Out x;
+            region(conjuncts[c].b, conjuncts[c].e, x);
+            where.append(x.text().trimmed());
+        }
         deduped.insert(n, QStringLiteral("(SELECT DISTINCT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                              table.text() + QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND ")) +
-                              QStringLiteral(") ") + alias);
+                              from.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                              where.join(QStringLiteral(" AND ")) + QStringLiteral(") ") + alias);
     }
     return deduped;
 }

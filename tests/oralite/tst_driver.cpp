@@ -207,6 +207,11 @@ void tst_Driver::initTestCase()
         QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_PROD VALUES (%1, 'prod %1')").arg(p)));
     const int lines[][2] = {{1, 30}, {2, 20}, {1, 10}, {1, 30}, {1, 99}, {1, 20}, {2, 10},
                             {1, 10}, {1, 40}, {1, 30}, {2, 20}, {1, 99}, {1, 20}};
+    // the same lines keyed by text, as '001': equal to the number 1, not to the text '1'
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_LINHA_TXT (ID_CAB VARCHAR2(5), PROD NUMBER)")));
+    QVERIFY(q.exec(QStringLiteral("CREATE INDEX VELDA_VEN.T_LINHA_TXT_CAB ON VELDA_VEN.T_LINHA_TXT (ID_CAB)")));
+    for (const char *line : {"'001', 10", "'001', 20", "'02', 10", "'01', 30", "'001', 10"})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_LINHA_TXT VALUES (%1)").arg(QLatin1String(line))));
     int n = 0;
     for (const auto &l : lines)
         QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_LINHA VALUES (%1, %2, %3)").arg(l[0]).arg(l[1]).arg(++n)));
@@ -628,6 +633,10 @@ void tst_Driver::distinctReadsJoinedTablesDeduplicated_data()
     QTest::newRow("an outer join, products missing")
         << QStringLiteral("SELECT DISTINCT C.NOME, P.DESCR FROM VELDA_VEN.T_CAB C, VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
                           "WHERE C.ID = L.ID_CAB AND L.PROD = P.PROD(+) AND C.ID = :ID")
+        << true;
+    QTest::newRow("lines keyed by text, the header by number")
+        << QStringLiteral("SELECT DISTINCT C.NOME, P.DESCR FROM VELDA_VEN.T_CAB C, VELDA_VEN.T_LINHA_TXT L, "
+                          "VELDA_VEN.T_PROD P WHERE C.ID = L.ID_CAB AND L.PROD = P.PROD AND C.ID = :ID")
         << true;
     QTest::newRow("a column of the lines shown")
         << QStringLiteral("SELECT DISTINCT L.QTD, P.DESCR FROM VELDA_VEN.T_LINHA L, VELDA_VEN.T_PROD P "
