@@ -5,6 +5,7 @@
 #include "db/Logging.h"
 #include "db/SqlScan.h"
 #include "oralite/Driver.h"
+#include "oralite/RowSource.h"
 
 #include <QScopeGuard>
 #include <QSqlError>
@@ -222,6 +223,7 @@ void Query::open()
         m_fields.push_back(std::make_unique<Field>(
             this, i, record.fieldName(i), dataTypeOf(record.field(i).metaType(), DataType::Unknown)));
     m_nullsInvalid = oralite::isOraliteDriver(result->driver());
+    m_source = m_nullsInvalid ? oralite::rowSource(result->result()) : nullptr;
     m_result = std::move(result);
     m_openedOn = &db;
     db.registerDataset(this);
@@ -269,6 +271,7 @@ void Query::close()
         m_preparedWatch = connect(m_openedOn, &Database::disconnecting, this, &Query::dropPrepared);
     }
     m_result.reset();
+    m_source = nullptr;
     m_fields.clear();
     if (m_openedOn)
         m_openedOn->unregisterDataset(this);
@@ -293,6 +296,8 @@ void Query::close()
 // A value of the statement's current row; every NULL is an invalid QVariant, whatever the driver.
 QVariant Query::statementValue(int column) const
 {
+    if (m_source)
+        return m_source->rowValue(column);
     QVariant value = m_result->value(column);
     if (!m_nullsInvalid && value.isNull())
         return {};
@@ -320,14 +325,17 @@ bool Query::advance()
         // Every value of the row is made before the statement moves on when the row may be visited
         // again, or stays current should this be the end (next on the last row stays there).
         const bool keep = leaving >= m_keepFrom;
-        if (keep || (leaving == m_row && !m_uniDirectional) || m_readingToEnd) {
+        if (keep && m_source) {
+            // Kept as the driver's cells, made into values only when they are asked for.
+            m_cache.appendCells(leaving, *m_source);
+        } else if (keep || (leaving == m_row && !m_uniDirectional) || m_readingToEnd) {
             for (int c = 0; c < int(m_held.size()); ++c)
                 heldValue(c);
             if (keep)
                 m_cache.append(leaving, m_held);
         }
     }
-    if (m_result->next()) {
+    if (m_source ? m_source->nextRow() : m_result->next()) {
         ++m_rowsFetched;
         // The values of the row left are replaced as the new row's are made.
         std::fill(m_heldMade.begin(), m_heldMade.end(), 0);

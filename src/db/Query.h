@@ -14,6 +14,10 @@
 
 class QSqlQuery;
 
+namespace oralite {
+class RowSource;
+}
+
 namespace db {
 
 class Database;
@@ -158,6 +162,7 @@ private:
 
     QPointer<Database> m_openedOn;
     std::unique_ptr<QSqlQuery> m_result;
+    oralite::RowSource *m_source = nullptr; // m_result's rows read straight, when the driver is ours
     std::unique_ptr<QSqlQuery> m_prepared; // the last statement, kept prepared while closed
     QPointer<Database> m_preparedOn;
     QMetaObject::Connection m_preparedWatch;

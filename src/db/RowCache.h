@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oralite/RowSource.h"
+
 #include <QVariant>
 
 #include <deque>
@@ -19,6 +21,9 @@ public:
     void clear();
     /// Adds the row after the last one kept (the first added may have any number).
     void append(int row, const std::vector<QVariant> &values);
+    /// The same for the row a driver's statement is on, kept as SQLite's cells: its values are made
+    /// by the source when asked for, so the source must outlive the rows (until clear()).
+    void appendCells(int row, const oralite::RowSource &source);
     /// Drops the rows before row.
     void dropBefore(int row);
 
@@ -42,6 +47,8 @@ private:
     std::deque<const char *> m_rows; // where each kept row starts
     int m_first = 0;
     std::vector<unsigned char> m_tags; // of the row being packed
+    std::vector<oralite::RowSource::Cell> m_cells; // of the row being packed from a source
+    const oralite::RowSource *m_source = nullptr;
     std::vector<QVariant> m_others;   // values of types without a packed form (rare)
 };
 

@@ -17,6 +17,9 @@
 
 namespace oralite {
 
+static_assert(RowSource::Cell::Number == SQLITE_FLOAT && RowSource::Cell::Text == SQLITE_TEXT &&
+              RowSource::Cell::Blob == SQLITE_BLOB && RowSource::Cell::Null == SQLITE_NULL);
+
 namespace {
 
 const Translator &translator()
@@ -209,6 +212,7 @@ void Result::closeCursor()
     m_rowStarts.shrink_to_fit();
     m_holdsLastRow = false;
     m_kinds.clear();
+    m_columnCount = 0;
     m_record.clear();
 }
 
@@ -540,6 +544,7 @@ void Result::setUpColumns()
 {
     const int count = sqlite3_column_count(m_cursor);
     m_kinds.assign(size_t(count), Kind::Untyped);
+    m_columnCount = count;
     for (int c = 0; c < count; ++c) {
         const char *declared = sqlite3_column_decltype(m_cursor, c);
         if (!declared)
@@ -626,7 +631,7 @@ Result::Cell Result::cachedCell(size_t row, int column) const
 
 QVariant Result::valueOf(const Cell &cell, int c) const
 {
-    if (cell.type == SQLITE_NULL)
+    if (cell.type == SQLITE_NULL || c < 0 || c >= m_columnCount)
         return {};
     const Kind kind = m_kinds[size_t(c)];
     if (cell.type == SQLITE_FLOAT)
@@ -826,6 +831,66 @@ QSqlRecord Result::record() const
 QVariant Result::handle() const
 {
     return QVariant::fromValue(static_cast<void *>(m_cursor));
+}
+
+// --- the rows read straight by db::Query
+
+RowSource *rowSource(const QSqlResult *result)
+{
+    // The query that owns the result reads through this; its const result() is the only way to it.
+    return dynamic_cast<Result *>(const_cast<QSqlResult *>(result));
+}
+
+bool Result::nextRow()
+{
+    if (!isActive() || !isSelect())
+        return false;
+    // The common case, a forward-only statement moving on from its own row, without QSqlQuery's detours.
+    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow && at() >= 0) {
+        if (readRow()) {
+            setAt(m_statementRow);
+            return true;
+        }
+        setAt(QSql::AfterLastRow);
+        return false;
+    }
+    switch (at()) {
+    case QSql::BeforeFirstRow:
+        return fetchFirst();
+    case QSql::AfterLastRow:
+        return false;
+    default:
+        if (!fetch(at() + 1)) {
+            setAt(QSql::AfterLastRow);
+            return false;
+        }
+        return true;
+    }
+}
+
+QVariant Result::rowValue(int column) const
+{
+    if (column < 0 || column >= m_columnCount)
+        return {};
+    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow)
+        return liveValue(column);
+    Cell cell;
+    if (!currentCell(column, cell))
+        return {};
+    return valueOf(cell, column);
+}
+
+void Result::rowCells(Cell *cells) const
+{
+    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow) {
+        for (int c = 0; c < m_columnCount; ++c)
+            cells[c] = liveCell(c);
+        return;
+    }
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (!currentCell(c, cells[c]))
+            cells[c] = Cell();
+    }
 }
 
 void Result::detachFromResultSet()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowSource.h"
 #include "Translator.h"
 
 #include <QHash>
@@ -23,11 +24,16 @@ class Connection;
 /// statement's current row. A scrollable result, so that fetch(i) can go back, keeps the rows read in
 /// a compact cache of the bytes SQLite gave (one arena, no objects per value), and makes values from
 /// them only when they are asked for.
-class Result : public QSqlResult
+class Result : public QSqlResult, public RowSource
 {
 public:
     Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection);
     ~Result() override;
+
+    bool nextRow() override;
+    QVariant rowValue(int column) const override;
+    void rowCells(Cell *cells) const override;
+    QVariant valueOf(const Cell &cell, int column) const override;
 
 protected:
     bool savePrepare(const QString &query) override;
@@ -68,20 +74,11 @@ private:
     bool fail(const QString &oracleText);
     bool failSqlite(const QString &sql);
     bool bindParameters(sqlite3_stmt *statement);
-    // A cell as SQLite holds it; bytes point into the statement's row or into the row cache.
-    struct Cell
-    {
-        int type = 0; // SQLITE_NULL, SQLITE_FLOAT (every number), SQLITE_TEXT or SQLITE_BLOB
-        double number = 0;
-        const char *bytes = nullptr;
-        int length = 0;
-    };
     bool readRow();
     void setUpColumns();
     Cell liveCell(int column) const;
     Cell cachedCell(size_t row, int column) const;
     void cacheRow();
-    QVariant valueOf(const Cell &cell, int column) const;
     QVariant liveValue(int column) const;
     bool currentCell(int column, Cell &cell) const;
 
