@@ -7,6 +7,7 @@
 #include "oralite/Driver.h"
 #include "oralite/RowSource.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
@@ -368,7 +369,7 @@ bool Query::readTo(int row)
             throw DatabaseError(m_fetchError);
         }
     }
-    if (m_rowsFetched != before)
+    if (m_rowsFetched != before && m_rowSignalsConnected)
         emit rowsFetched(m_rowsFetched);
     return row < m_rowsFetched;
 }
@@ -407,7 +408,8 @@ QVariant Query::valueAt(int row, int column) const
     // The statement's own row is read straight from the statement, each value made once; a
     // unidirectional query does not even hold on to them.
     if (onHeldRow(row)) {
-        if (m_uniDirectional && m_onStatementRow && !m_heldMade[size_t(column)])
+        // Our driver's row is kept as its cells when the statement leaves it: nothing to hold either.
+        if ((m_uniDirectional || m_source) && m_onStatementRow && !m_heldMade[size_t(column)])
             return statementValue(column);
         return heldValue(column);
     }
@@ -420,9 +422,18 @@ void Query::setCurrent(int row)
     if (row == m_row)
         return;
     m_row = row;
-    // Emitting to nobody costs a look at the sender's connection bits, less than asking whether
-    // anybody listens (which takes the signal-slot lock).
-    emit currentRowChanged(row);
+    if (m_rowSignalsConnected)
+        emit currentRowChanged(row);
+}
+
+// Emitting a row signal to nobody costs more than a scan's row; asking whether anybody listens takes
+// the signal-slot lock. Whether anybody ever connected is known here for free.
+void Query::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Query::currentRowChanged) ||
+        signal == QMetaMethod::fromSignal(&Query::rowsFetched) || !signal.isValid())
+        m_rowSignalsConnected = true;
+    QObject::connectNotify(signal);
 }
 
 void Query::first()

@@ -132,6 +132,9 @@ signals:
     /// More rows were read; total is fetchedRowCount().
     void rowsFetched(int total);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
     QVariant currentValue(int column) const { return valueAt(m_row, column); }
@@ -184,6 +187,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     int m_rowsAffected = -1;
+    bool m_rowSignalsConnected = false; // once anybody connected to a row signal (never reset)
 };
 
 } // namespace db

@@ -192,6 +192,8 @@ QDateTime storedDate(const char *t, int length)
 Result::Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection)
     : QSqlResult(driver), m_connection(std::move(connection))
 {
+    m_at = at();
+    m_forwardOnly = isForwardOnly();
 }
 
 Result::~Result()
@@ -562,23 +564,27 @@ void Result::setUpColumns()
     }
 }
 
+// Each sqlite3_column_* call takes and leaves the connection's lock; the column's value is fetched
+// once and read with the sqlite3_value_* calls, which do not (a statement is used by one thread at a time).
 Result::Cell Result::liveCell(int c) const
 {
+    sqlite3_value *value = sqlite3_column_value(m_cursor, c);
     Cell cell;
-    cell.type = sqlite3_column_type(m_cursor, c);
-    switch (cell.type) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         cell.type = SQLITE_FLOAT;
-        cell.number = sqlite3_column_double(m_cursor, c);
+        cell.number = sqlite3_value_double(value);
         break;
     case SQLITE_TEXT:
-        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
-        cell.length = sqlite3_column_bytes(m_cursor, c);
+        cell.type = SQLITE_TEXT;
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        cell.length = sqlite3_value_bytes(value);
         break;
     case SQLITE_BLOB:
-        cell.bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
-        cell.length = sqlite3_column_bytes(m_cursor, c);
+        cell.type = SQLITE_BLOB;
+        cell.bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        cell.length = sqlite3_value_bytes(value);
         break;
     default:
         cell.type = SQLITE_NULL;
@@ -768,7 +774,7 @@ QVariant Result::data(int field)
     if (field < 0 || field >= int(m_kinds.size()))
         return {};
     // The common case, a forward-only read of the statement's own row: each value straight from SQLite.
-    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow)
+    if (onLiveRow())
         return liveValue(field);
     Cell cell;
     if (!currentCell(field, cell))
@@ -779,17 +785,18 @@ QVariant Result::data(int field)
 QVariant Result::liveValue(int c) const
 {
     const Kind kind = m_kinds[size_t(c)];
-    switch (sqlite3_column_type(m_cursor, c)) {
+    sqlite3_value *value = sqlite3_column_value(m_cursor, c);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
-        const double number = sqlite3_column_double(m_cursor, c);
+        const double number = sqlite3_value_double(value);
         return kind == Kind::Text ? QVariant(oracleNumberText(number)) : QVariant(number);
     }
     case SQLITE_TEXT: {
         Cell cell;
         cell.type = SQLITE_TEXT;
-        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
-        cell.length = sqlite3_column_bytes(m_cursor, c);
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        cell.length = sqlite3_value_bytes(value);
         if (cell.length == 0 && kind != Kind::Blob)
             return {};
         if (kind == Kind::Text)
@@ -797,8 +804,8 @@ QVariant Result::liveValue(int c) const
         return valueOf(cell, c);
     }
     case SQLITE_BLOB: {
-        const char *bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
-        return QByteArray(bytes, sqlite3_column_bytes(m_cursor, c));
+        const char *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        return QByteArray(bytes, sqlite3_value_bytes(value));
     }
     default:
         return {};
@@ -841,12 +848,27 @@ RowSource *rowSource(const QSqlResult *result)
     return dynamic_cast<Result *>(const_cast<QSqlResult *>(result));
 }
 
+void Result::setAt(int row)
+{
+    m_at = row;
+    QSqlResult::setAt(row);
+}
+
+void Result::setForwardOnly(bool forward)
+{
+    m_forwardOnly = forward;
+    QSqlResult::setForwardOnly(forward);
+}
+
+bool Result::onLiveRow() const
+{
+    return m_forwardOnly && !m_holdsLastRow && !m_cursorDone && m_at == m_statementRow && m_at >= 0;
+}
+
 bool Result::nextRow()
 {
-    if (!isActive() || !isSelect())
-        return false;
     // The common case, a forward-only statement moving on from its own row, without QSqlQuery's detours.
-    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow && at() >= 0) {
+    if (onLiveRow()) {
         if (readRow()) {
             setAt(m_statementRow);
             return true;
@@ -854,6 +876,8 @@ bool Result::nextRow()
         setAt(QSql::AfterLastRow);
         return false;
     }
+    if (!isActive() || !isSelect())
+        return false;
     switch (at()) {
     case QSql::BeforeFirstRow:
         return fetchFirst();
@@ -872,7 +896,7 @@ QVariant Result::rowValue(int column) const
 {
     if (column < 0 || column >= m_columnCount)
         return {};
-    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow)
+    if (onLiveRow())
         return liveValue(column);
     Cell cell;
     if (!currentCell(column, cell))
@@ -882,7 +906,7 @@ QVariant Result::rowValue(int column) const
 
 void Result::rowCells(Cell *cells) const
 {
-    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow) {
+    if (onLiveRow()) {
         for (int c = 0; c < m_columnCount; ++c)
             cells[c] = liveCell(c);
         return;

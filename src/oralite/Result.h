@@ -24,7 +24,7 @@ class Connection;
 /// statement's current row. A scrollable result, so that fetch(i) can go back, keeps the rows read in
 /// a compact cache of the bytes SQLite gave (one arena, no objects per value), and makes values from
 /// them only when they are asked for.
-class Result : public QSqlResult, public RowSource
+class Result : public RowSource, public QSqlResult
 {
 public:
     Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection);
@@ -36,6 +36,8 @@ public:
     QVariant valueOf(const Cell &cell, int column) const override;
 
 protected:
+    void setAt(int row) override;
+    void setForwardOnly(bool forward) override;
     bool savePrepare(const QString &query) override;
     bool prepare(const QString &query) override;
     bool exec() override;
@@ -81,6 +83,8 @@ private:
     void cacheRow();
     QVariant liveValue(int column) const;
     bool currentCell(int column, Cell &cell) const;
+    /// Forward-only, on the row the statement is on (the common case, read straight from SQLite).
+    bool onLiveRow() const;
 
     std::shared_ptr<Connection> m_connection;
     std::vector<Statement> m_statements;
@@ -93,6 +97,8 @@ private:
     bool m_cursorDone = true;
     std::vector<Kind> m_kinds;
     QSqlRecord m_record;
+    int m_at = QSql::BeforeFirstRow;  // at() and isForwardOnly(), without a call into Qt each time
+    bool m_forwardOnly = false;
     int m_statementRow = -1;          // the row the statement is on (valid while !m_cursorDone)
     std::vector<char> m_arena;        // cached rows, one after the other (scrollable results)
     std::vector<size_t> m_rowStarts;  // where each cached row begins in m_arena
