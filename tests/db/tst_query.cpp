@@ -6,8 +6,11 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlRecord>
 
+#include <ctime>
 #include <memory>
 
 using db::DatabaseError;
@@ -41,6 +44,8 @@ private slots:
     void navigation();
     void opensLazily();
     void keptRowsReadBackAsRead();
+    void sameValuesAsQSqlQuery_data();
+    void sameValuesAsQSqlQuery();
     void forwardOnce_data();
     void forwardOnce();
     void fieldTypedAccess();
@@ -297,6 +302,93 @@ void TestQuery::keptRowsReadBackAsRead()
             QCOMPARE(kept.metaType(), asRead[row][c].metaType());
             QCOMPARE(kept, asRead[row][c]);
         }
+    }
+}
+
+void TestQuery::sameValuesAsQSqlQuery_data()
+{
+    QTest::addColumn<bool>("uniDirectional");
+    QTest::addColumn<QByteArray>("zone"); // empty: the process's own
+    QTest::newRow("kept rows") << false << QByteArray();
+    QTest::newRow("read once") << true << QByteArray();
+    QTest::newRow("kept rows, Sao Paulo") << false << QByteArray("America/Sao_Paulo");
+}
+
+// Query reads our driver's rows past QSqlQuery; whatever it reads, on the row or back from the rows it
+// keeps, is what QSqlQuery gives for the same statement: value, type and time spec.
+void TestQuery::sameValuesAsQSqlQuery()
+{
+    QFETCH(bool, uniDirectional);
+    QFETCH(QByteArray, zone);
+    const QByteArray savedZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (savedZone.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+        tzset();
+    });
+    if (!zone.isEmpty()) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    m_db->exec("CREATE TABLE VELDA.MX (ID NUMBER, N NUMBER, T VARCHAR2(30), D DATE, B BLOB, E VARCHAR2(10))");
+    m_db->generate("INSERT INTO velda.MX VALUES "
+                   "(1, 1.5, 'ação', '2018-11-04 00:30:00', x'00ff', ''), "
+                   "(2, NULL, NULL, NULL, NULL, NULL), "
+                   "(3, -3, '12', '2026-12-16', NULL, 'x'), "
+                   "(4, 1e300, '', '2026-02-31 00:00:00', x'', NULL), "
+                   "(5, 0, '2026-12-16 13:45:10', '2026-12-16 23:59:59', NULL, '0')");
+    // Beside the typed columns, columns of expressions, which SQLite gives no declared type.
+    const QString sql = "SELECT N, T, D, B, E, CASE WHEN ID > 0 THEN D END DT, N * 2 N2, "
+                        "NVL(T, 'none') NT, ID FROM VELDA.MX ORDER BY ID";
+    QSqlQuery qt(m_db->host());
+    qt.setForwardOnly(true);
+    QVERIFY2(qt.exec(sql), qPrintable(qt.lastError().text()));
+    QList<QVariantList> expected;
+    while (qt.next()) {
+        QVariantList row;
+        for (int c = 0; c < qt.record().count(); ++c)
+            row << qt.value(c);
+        expected << row;
+    }
+    qt.finish();
+    QCOMPARE(expected.size(), 5);
+    QCOMPARE(expected[0][2].metaType().id(), QMetaType::QDateTime); // the fixture has what it means to
+    QCOMPARE(expected[0][5].metaType().id(), QMetaType::QDateTime);
+    QCOMPARE(expected[4][1].metaType().id(), QMetaType::QString);
+    QVERIFY(!expected[1][0].isValid());
+
+    Query query;
+    query.setUniDirectional(uniDirectional);
+    query.setSql(QStringList{sql});
+    query.open();
+    const int columns = query.fieldCount();
+    QCOMPARE(columns, expected[0].size());
+    auto check = [&](int row, const char *how) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant got = query.field(c).value();
+            const QVariant want = expected[row][c];
+            const QByteArray where = QByteArray(how) + " row " + QByteArray::number(row + 1) + " column " +
+                                     query.field(c).fieldName().toUtf8();
+            QVERIFY2(got.metaType() == want.metaType(), where.constData());
+            QVERIFY2(got == want, where.constData());
+            if (want.metaType().id() == QMetaType::QDateTime)
+                QVERIFY2(got.toDateTime().timeSpec() == want.toDateTime().timeSpec(), where.constData());
+        }
+    };
+    int row = 0;
+    for (; !query.eof(); query.next(), ++row) {
+        check(row, "on the row");
+        check(row, "again on the row");
+    }
+    QCOMPARE(row, expected.size());
+    if (uniDirectional)
+        return;
+    check(row - 1, "at the end");
+    for (int back : {0, 3, 1, 4, 2}) {
+        QVERIFY(query.seek(back));
+        check(back, "kept");
     }
 }
 
