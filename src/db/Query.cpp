@@ -238,6 +238,8 @@ void Query::open()
     m_heldComplete = false;
     m_cache.clear();
     m_keepFrom = 0;
+    if (hasRow)
+        keepArrivedRow();
     m_bof = true;
     m_eof = !hasRow;
     qCDebug(lcDb) << "opened" << objectName() << "on" << m_databaseAlias;
@@ -322,7 +324,7 @@ bool Query::onHeldRow(int row) const
 bool Query::advance()
 {
     const int leaving = m_rowsFetched - 1;
-    if (m_onStatementRow) {
+    if (m_onStatementRow && !(m_source && m_cache.contains(leaving))) {
         // Every value of the row is made before the statement moves on when the row may be visited
         // again, or stays current should this be the end (next on the last row stays there).
         const bool keep = leaving >= m_keepFrom;
@@ -342,12 +344,21 @@ bool Query::advance()
         std::fill(m_heldMade.begin(), m_heldMade.end(), 0);
         m_onStatementRow = true;
         m_heldComplete = false;
+        keepArrivedRow();
         return true;
     }
     m_heldComplete = m_onStatementRow &&
                      std::all_of(m_heldMade.begin(), m_heldMade.end(), [](char made) { return made != 0; });
     m_onStatementRow = false;
     return false;
+}
+
+// A query that keeps every row it reads (a grid's) keeps our driver's row as soon as it arrives: its
+// values are then made from the kept cells, and SQLite is asked for each cell only once.
+void Query::keepArrivedRow()
+{
+    if (m_source && !m_uniDirectional && m_keepFrom == 0)
+        m_cache.appendCells(m_rowsFetched - 1, *m_source);
 }
 
 bool Query::readTo(int row)
@@ -407,7 +418,7 @@ QVariant Query::valueAt(int row, int column) const
         return QVariant();
     // The statement's own row is read straight from the statement, each value made once; a
     // unidirectional query does not even hold on to them.
-    if (onHeldRow(row)) {
+    if (onHeldRow(row) && !(m_source && m_cache.contains(row))) {
         // Our driver's row is kept as its cells when the statement leaves it: nothing to hold either.
         if ((m_uniDirectional || m_source) && m_onStatementRow && !m_heldMade[size_t(column)])
             return statementValue(column);
@@ -415,6 +426,18 @@ QVariant Query::valueAt(int row, int column) const
     }
     requireKept(row);
     return m_cache.value(row, column);
+}
+
+// What a field reads, by far the most frequent read: the row and the column are known to be valid.
+QVariant Query::currentValue(int column) const
+{
+    if (m_source) {
+        if (m_cache.contains(m_row))
+            return m_cache.value(m_row, column);
+        if (m_onStatementRow && m_row == m_rowsFetched - 1 && !m_heldMade[size_t(column)])
+            return m_source->rowValue(column);
+    }
+    return valueAt(m_row, column);
 }
 
 void Query::setCurrent(int row)

@@ -137,7 +137,7 @@ protected:
 
 private:
     friend class Field;
-    QVariant currentValue(int column) const { return valueAt(m_row, column); }
+    QVariant currentValue(int column) const;
     void sqlChanged();
     void ensureParsed();
     void bindAndExec(QSqlQuery &query);
@@ -147,6 +147,7 @@ private:
     bool readTo(int row);
     /// Moves the statement to its next row, keeping the row it leaves when it may be revisited.
     bool advance();
+    void keepArrivedRow();
     QVariant statementValue(int column) const;
     const QVariant &heldValue(int column) const;
     bool onHeldRow(int row) const;

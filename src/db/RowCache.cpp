@@ -146,6 +146,7 @@ void RowCache::clear()
     m_blocks.clear();
     m_rows.clear();
     m_first = 0;
+    m_end = 0;
     m_source = nullptr;
     m_others.clear();
     m_others.shrink_to_fit();
@@ -180,6 +181,7 @@ void RowCache::append(int row, const std::vector<QVariant> &values)
     }
     char *p = reserve(bytes);
     m_rows.push_back(p);
+    m_end = row + 1;
     m_blocks.back().lastRow = row;
     for (size_t c = 0; c < values.size(); ++c) {
         const QVariant &v = values[c];
@@ -260,6 +262,7 @@ void RowCache::appendCells(int row, const oralite::RowSource &source)
     }
     char *p = reserve(bytes);
     m_rows.push_back(p);
+    m_end = row + 1;
     m_blocks.back().lastRow = row;
     for (const Cell &cell : m_cells) {
         switch (cell.type) {
@@ -294,6 +297,7 @@ void RowCache::dropBefore(int row)
         m_blocks.clear();
         if (row > m_first)
             m_first = row;
+        m_end = m_first;
     }
 }
 

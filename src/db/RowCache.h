@@ -27,9 +27,9 @@ public:
     /// Drops the rows before row.
     void dropBefore(int row);
 
-    bool contains(int row) const { return row >= m_first && row < m_first + int(m_rows.size()); }
+    bool contains(int row) const { return row >= m_first && row < m_end; }
     int firstRow() const { return m_first; }
-    int endRow() const { return m_first + int(m_rows.size()); }
+    int endRow() const { return m_end; }
     /// A value of a kept row (contains(row) must hold); invalid for NULL.
     QVariant value(int row, int column) const;
 
@@ -46,6 +46,7 @@ private:
     std::deque<Block> m_blocks;
     std::deque<const char *> m_rows; // where each kept row starts
     int m_first = 0;
+    int m_end = 0; // m_first + m_rows.size(), asked for on every value read
     std::vector<unsigned char> m_tags; // of the row being packed
     std::vector<oralite::RowSource::Cell> m_cells; // of the row being packed from a source
     const oralite::RowSource *m_source = nullptr;
