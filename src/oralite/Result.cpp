@@ -134,55 +134,48 @@ ControlStatement controlStatement(const QString &sqliteSql)
     return c;
 }
 
-int twoDigits(const char *p)
-{
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
-
-bool digitsAt(const char *p, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    }
-    return true;
-}
-
 // A stored DATE ("yyyy-mm-dd hh:mm:ss" or "yyyy-mm-dd") as the naive date-time parseStoredDate makes,
 // built from its milliseconds: the same value at a fraction of the cost of going through QDate and
 // QTime. Invalid when the text is no such date (year 0, 31 February, 24:00:00 ...).
 QDateTime storedDate(const char *t, int length)
 {
-    if ((length != 19 && length != 10) || !digitsAt(t, 4) || t[4] != '-' || !digitsAt(t + 5, 2) || t[7] != '-' ||
-        !digitsAt(t + 8, 2))
+    if (length != 19 && length != 10)
         return {};
-    int hour = 0, minute = 0, second = 0;
+    // A date in every row of a report: each character is looked at once, and no branch per digit.
+    const auto digit = [t](int i) { return unsigned(static_cast<unsigned char>(t[i])) - unsigned('0'); };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3), mo0 = digit(5), mo1 = digit(6),
+                   d0 = digit(8), d1 = digit(9);
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (mo0 > 9) | (mo1 > 9) | (d0 > 9) | (d1 > 9) | (t[4] != '-') |
+        (t[7] != '-'))
+        return {};
+    unsigned hour = 0, minute = 0, second = 0;
     if (length == 19) {
-        if (t[10] != ' ' || !digitsAt(t + 11, 2) || t[13] != ':' || !digitsAt(t + 14, 2) || t[16] != ':' ||
-            !digitsAt(t + 17, 2))
+        const unsigned h0 = digit(11), h1 = digit(12), mi0 = digit(14), mi1 = digit(15), s0 = digit(17),
+                       s1 = digit(18);
+        if ((h0 > 9) | (h1 > 9) | (mi0 > 9) | (mi1 > 9) | (s0 > 9) | (s1 > 9) | (t[10] != ' ') | (t[13] != ':') |
+            (t[16] != ':'))
             return {};
-        hour = twoDigits(t + 11);
-        minute = twoDigits(t + 14);
-        second = twoDigits(t + 17);
-        if (hour > 23 || minute > 59 || second > 59)
+        hour = h0 * 10 + h1;
+        minute = mi0 * 10 + mi1;
+        second = s0 * 10 + s1;
+        if ((hour > 23) | (minute > 59) | (second > 59))
             return {};
     }
-    int year = twoDigits(t) * 100 + twoDigits(t + 2);
-    const int month = twoDigits(t + 5);
-    const int day = twoDigits(t + 8);
+    int year = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    const int month = int(mo0 * 10 + mo1);
+    const int day = int(d0 * 10 + d1);
     static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year == 0 || month < 1 || month > 12 || day < 1 || day > monthDays[month - 1])
         return {};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month == 2 && day == 29 && !leap)
+    if (month == 2 && day == 29 && !((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
         return {};
-    // Days since 1970-01-01 in the proleptic Gregorian calendar, March-based years.
+    // Days since 1970-01-01 in the proleptic Gregorian calendar, March-based years (never negative here).
     year -= month <= 2 ? 1 : 0;
-    const qint64 era = year / 400;
-    const qint64 yearOfEra = year - era * 400;
-    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const qint64 days = era * 146097 + dayOfEra - 719468;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = qint64(era) * 146097 + dayOfEra - 719468;
     const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second;
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
 }

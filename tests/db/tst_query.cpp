@@ -46,6 +46,8 @@ private slots:
     void keptRowsReadBackAsRead();
     void sameValuesAsQSqlQuery_data();
     void sameValuesAsQSqlQuery();
+    void storedDateText_data();
+    void storedDateText();
     void forwardOnce_data();
     void forwardOnce();
     void fieldTypedAccess();
@@ -390,6 +392,56 @@ void TestQuery::sameValuesAsQSqlQuery()
         QVERIFY(query.seek(back));
         check(back, "kept");
     }
+}
+
+void TestQuery::storedDateText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDateTime>("expected"); // invalid: the text is no date and reads as the text
+    auto at = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    QTest::newRow("date and time") << "2026-12-16 13:45:10" << at(2026, 12, 16, 13, 45, 10);
+    QTest::newRow("date alone") << "2026-12-16" << at(2026, 12, 16);
+    QTest::newRow("last second of a day") << "2026-12-16 23:59:59" << at(2026, 12, 16, 23, 59, 59);
+    QTest::newRow("leap day") << "2024-02-29 00:00:00" << at(2024, 2, 29);
+    QTest::newRow("leap day of a 400th year") << "2000-02-29" << at(2000, 2, 29);
+    QTest::newRow("first year") << "0001-01-01 00:00:00" << at(1, 1, 1);
+    QTest::newRow("last year") << "9999-12-31 23:59:59" << at(9999, 12, 31, 23, 59, 59);
+    QTest::newRow("before 1970") << "1969-12-31 23:59:59" << at(1969, 12, 31, 23, 59, 59);
+    QTest::newRow("29 February of a common year") << "2023-02-29 00:00:00" << QDateTime();
+    QTest::newRow("29 February of a 100th year") << "1900-02-29" << QDateTime();
+    QTest::newRow("31 February") << "2026-02-31 00:00:00" << QDateTime();
+    QTest::newRow("year 0") << "0000-01-01" << QDateTime();
+    QTest::newRow("month 13") << "2026-13-01" << QDateTime();
+    QTest::newRow("day 0") << "2026-12-00" << QDateTime();
+    QTest::newRow("hour 24") << "2026-12-16 24:00:00" << QDateTime();
+    QTest::newRow("second 60") << "2026-12-16 23:59:60" << QDateTime();
+    QTest::newRow("a T between date and time") << "2026-12-16T13:45:10" << QDateTime();
+    QTest::newRow("a letter for a digit") << "2026-1a-16" << QDateTime();
+    QTest::newRow("a slash for a dash") << "2026/12/16" << QDateTime();
+    QTest::newRow("a digit for a colon") << "2026-12-16 13545:10" << QDateTime();
+}
+
+// The text SQLite holds for a DATE is read as the date it is; text that is no date stays text.
+void TestQuery::storedDateText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDateTime, expected);
+    m_db->exec("CREATE TABLE VELDA.SD (D DATE)");
+    m_db->generate(QStringLiteral("INSERT INTO velda.SD VALUES ('%1')").arg(stored));
+    Query query;
+    query.setSql(QStringList{"SELECT D FROM VELDA.SD"});
+    query.open();
+    const QVariant value = query.field(0).value();
+    if (!expected.isValid()) {
+        QCOMPARE(value.metaType().id(), QMetaType::QString);
+        QCOMPARE(value.toString(), stored);
+        return;
+    }
+    QCOMPARE(value.metaType().id(), QMetaType::QDateTime);
+    QCOMPARE(value.toDateTime(), expected);
+    QCOMPARE(value.toDateTime().timeSpec(), Qt::UTC);
 }
 
 void TestQuery::forwardOnce_data()
