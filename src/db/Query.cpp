@@ -432,6 +432,9 @@ QVariant Query::valueAt(int row, int column) const
 QVariant Query::currentValue(int column) const
 {
     if (m_source) {
+        // The row just read: its cells are at hand, no need to look for them among the kept rows.
+        if (m_row == m_cache.endRow() - 1 && m_cache.contains(m_row))
+            return m_source->valueOf(m_cache.lastCells()[column], column);
         if (m_cache.contains(m_row))
             return m_cache.value(m_row, column);
         if (m_onStatementRow && m_row == m_rowsFetched - 1 && !m_heldMade[size_t(column)])

@@ -148,6 +148,7 @@ void RowCache::clear()
     m_first = 0;
     m_end = 0;
     m_source = nullptr;
+    m_cells.clear();
     m_others.clear();
     m_others.shrink_to_fit();
 }
@@ -264,7 +265,7 @@ void RowCache::appendCells(int row, const oralite::RowSource &source)
     m_rows.push_back(p);
     m_end = row + 1;
     m_blocks.back().lastRow = row;
-    for (const Cell &cell : m_cells) {
+    for (Cell &cell : m_cells) {
         switch (cell.type) {
         case Cell::Number:
             *p++ = char(CellNumber);
@@ -276,6 +277,7 @@ void RowCache::appendCells(int row, const oralite::RowSource &source)
             put(p, qint32(cell.length));
             if (cell.length > 0)
                 std::memcpy(p, cell.bytes, size_t(cell.length));
+            cell.bytes = p; // the kept copy, for lastCells()
             p += cell.length;
             break;
         default:

@@ -32,6 +32,9 @@ public:
     int endRow() const { return m_end; }
     /// A value of a kept row (contains(row) must hold); invalid for NULL.
     QVariant value(int row, int column) const;
+    /// The cells of the last row added by appendCells, pointing into the kept copy; valid while that
+    /// row is kept and no other is added.
+    const oralite::RowSource::Cell *lastCells() const { return m_cells.data(); }
 
 private:
     struct Block
