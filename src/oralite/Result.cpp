@@ -6,6 +6,7 @@
 #include "SqliteValues.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSet>
@@ -137,33 +138,44 @@ ControlStatement controlStatement(const QString &sqliteSql)
 // A stored DATE ("yyyy-mm-dd hh:mm:ss" or "yyyy-mm-dd") as the naive date-time parseStoredDate makes,
 // built from its milliseconds: the same value at a fraction of the cost of going through QDate and
 // QTime. Invalid when the text is no such date (year 0, 31 February, 24:00:00 ...).
+// Whether the eight characters at t are digits where mask has 0xff, and exactly the bytes of
+// separators elsewhere; eight characters in a handful of instructions.
+bool digitsAndSeparators(const char *t, quint64 mask, quint64 separators)
+{
+    const quint64 v = qFromLittleEndian<quint64>(t);
+    constexpr quint64 high = 0xf0f0f0f0f0f0f0f0ull, low = 0x0f0f0f0f0f0f0f0full;
+    // A digit is 0x30..0x39: high nibble 3, and a low nibble that plus 6 stays below 0x10.
+    const bool digits = (v & high & mask) == (0x3030303030303030ull & mask) &&
+                        (((v & low) + 0x0606060606060606ull) & high & mask) == 0;
+    return digits && (v & ~mask) == separators;
+}
+
 QDateTime storedDate(const char *t, int length)
 {
     if (length != 19 && length != 10)
         return {};
-    // A date in every row of a report: each character is looked at once, and no branch per digit.
+    // A date in every row of a report: its shape is checked eight characters at a time.
+    // "yyyy-mm-": digits but at 4 and 7.
+    if (!digitsAndSeparators(t, 0x00ffff00ffffffffull, (quint64('-') << 32) | (quint64('-') << 56)))
+        return {};
     const auto digit = [t](int i) { return unsigned(static_cast<unsigned char>(t[i])) - unsigned('0'); };
-    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3), mo0 = digit(5), mo1 = digit(6),
-                   d0 = digit(8), d1 = digit(9);
-    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (mo0 > 9) | (mo1 > 9) | (d0 > 9) | (d1 > 9) | (t[4] != '-') |
-        (t[7] != '-'))
+    if ((digit(8) > 9) | (digit(9) > 9))
         return {};
     unsigned hour = 0, minute = 0, second = 0;
     if (length == 19) {
-        const unsigned h0 = digit(11), h1 = digit(12), mi0 = digit(14), mi1 = digit(15), s0 = digit(17),
-                       s1 = digit(18);
-        if ((h0 > 9) | (h1 > 9) | (mi0 > 9) | (mi1 > 9) | (s0 > 9) | (s1 > 9) | (t[10] != ' ') | (t[13] != ':') |
-            (t[16] != ':'))
+        // "dd hh:mm", then ":ss".
+        if (!digitsAndSeparators(t + 8, 0xffff00ffff00ffffull, (quint64(' ') << 16) | (quint64(':') << 40)) ||
+            (t[16] != ':') | (digit(17) > 9) | (digit(18) > 9))
             return {};
-        hour = h0 * 10 + h1;
-        minute = mi0 * 10 + mi1;
-        second = s0 * 10 + s1;
+        hour = digit(11) * 10 + digit(12);
+        minute = digit(14) * 10 + digit(15);
+        second = digit(17) * 10 + digit(18);
         if ((hour > 23) | (minute > 59) | (second > 59))
             return {};
     }
-    int year = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
-    const int month = int(mo0 * 10 + mo1);
-    const int day = int(d0 * 10 + d1);
+    int year = int(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
+    const int month = int(digit(5) * 10 + digit(6));
+    const int day = int(digit(8) * 10 + digit(9));
     static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year == 0 || month < 1 || month > 12 || day < 1 || day > monthDays[month - 1])
         return {};
@@ -559,7 +571,8 @@ void Result::setUpColumns()
 
 // Each sqlite3_column_* call takes and leaves the connection's lock; the column's value is fetched
 // once and read with the sqlite3_value_* calls, which do not (a statement is used by one thread at a time).
-Result::Cell Result::liveCell(int c) const
+// Inlined where a whole row is read (rowCells).
+Q_ALWAYS_INLINE Result::Cell Result::liveCell(int c) const
 {
     sqlite3_value *value = sqlite3_column_value(m_cursor, c);
     Cell cell;
@@ -851,11 +864,6 @@ void Result::setForwardOnly(bool forward)
 {
     m_forwardOnly = forward;
     QSqlResult::setForwardOnly(forward);
-}
-
-bool Result::onLiveRow() const
-{
-    return m_forwardOnly && !m_holdsLastRow && !m_cursorDone && m_at == m_statementRow && m_at >= 0;
 }
 
 bool Result::nextRow()

@@ -84,7 +84,10 @@ private:
     QVariant liveValue(int column) const;
     bool currentCell(int column, Cell &cell) const;
     /// Forward-only, on the row the statement is on (the common case, read straight from SQLite).
-    bool onLiveRow() const;
+    bool onLiveRow() const
+    {
+        return m_forwardOnly && !m_holdsLastRow && !m_cursorDone && m_at == m_statementRow && m_at >= 0;
+    }
 
     std::shared_ptr<Connection> m_connection;
     std::vector<Statement> m_statements;

@@ -419,6 +419,8 @@ void TestQuery::storedDateText_data()
     QTest::newRow("second 60") << "2026-12-16 23:59:60" << QDateTime();
     QTest::newRow("a T between date and time") << "2026-12-16T13:45:10" << QDateTime();
     QTest::newRow("a letter for a digit") << "2026-1a-16" << QDateTime();
+    QTest::newRow("a colon for a digit of the year") << "202:-12-16" << QDateTime();
+    QTest::newRow("a colon for a digit of the hour") << "2026-12-16 1::45:10" << QDateTime();
     QTest::newRow("a slash for a dash") << "2026/12/16" << QDateTime();
     QTest::newRow("a digit for a colon") << "2026-12-16 13545:10" << QDateTime();
 }
