@@ -419,8 +419,7 @@ QVariant Query::valueAt(int row, int column) const
     // The statement's own row is read straight from the statement, each value made once; a
     // unidirectional query does not even hold on to them.
     if (onHeldRow(row) && !(m_source && m_cache.contains(row))) {
-        // Our driver's row is kept as its cells when the statement leaves it: nothing to hold either.
-        if ((m_uniDirectional || m_source) && m_onStatementRow && !m_heldMade[size_t(column)])
+        if (m_uniDirectional && m_onStatementRow && !m_heldMade[size_t(column)])
             return statementValue(column);
         return heldValue(column);
     }
@@ -437,7 +436,7 @@ QVariant Query::currentValue(int column) const
             return m_source->valueOf(m_cache.lastCells()[column], column);
         if (m_cache.contains(m_row))
             return m_cache.value(m_row, column);
-        if (m_onStatementRow && m_row == m_rowsFetched - 1 && !m_heldMade[size_t(column)])
+        if (m_uniDirectional && m_onStatementRow && m_row == m_rowsFetched - 1 && !m_heldMade[size_t(column)])
             return m_source->rowValue(column);
     }
     return valueAt(m_row, column);
