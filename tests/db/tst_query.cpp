@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <ctime>
 #include <memory>
@@ -48,6 +49,7 @@ private slots:
     void sameValuesAsQSqlQuery();
     void storedDateText_data();
     void storedDateText();
+    void otherDriverReadsThroughQSqlQuery();
     void forwardOnce_data();
     void forwardOnce();
     void fieldTypedAccess();
@@ -444,6 +446,52 @@ void TestQuery::storedDateText()
     QCOMPARE(value.metaType().id(), QMetaType::QDateTime);
     QCOMPARE(value.toDateTime(), expected);
     QCOMPARE(value.toDateTime().timeSpec(), Qt::UTC);
+}
+
+// Any other driver is read through QSqlQuery as before: the same values, its typed NULLs made invalid,
+// rows kept for going back.
+void TestQuery::otherDriverReadsThroughQSqlQuery()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    db::Session &session = db::Session::defaultSession();
+    const db::Handle handle = session.open("QSQLITE", dir.filePath("plain.db"), QString(), QString(), "plain");
+    const auto closeSession = qScopeGuard([&] { session.close(handle); });
+    QSqlQuery setup(session.connection(handle));
+    QVERIFY(setup.exec("CREATE TABLE T (ID INTEGER, NAME TEXT, AMOUNT REAL)"));
+    QVERIFY(setup.exec("INSERT INTO T VALUES (1, 'ação', 2.5), (2, NULL, NULL), (3, 'c', -1)"));
+    QList<QVariantList> expected;
+    QVERIFY(setup.exec("SELECT ID, NAME, AMOUNT FROM T ORDER BY ID"));
+    while (setup.next())
+        expected << QVariantList{setup.value(0), setup.value(1), setup.value(2)};
+    setup.finish();
+    QCOMPARE(expected.size(), 3);
+    QVERIFY(expected[1][1].isValid()); // the driver's NULL is typed...
+
+    {
+        db::Database plain("Plain");
+        plain.adopt(handle);
+        Query query(nullptr, "Plain");
+        query.setSql(QStringList{"SELECT ID, NAME, AMOUNT FROM T ORDER BY ID"});
+        query.open();
+        auto check = [&](int row) {
+            for (int c = 0; c < 3; ++c) {
+                const QVariant want = expected[row][c].isNull() ? QVariant() : expected[row][c];
+                QCOMPARE(query.field(c).value(), want);
+                QCOMPARE(query.field(c).value().metaType(), want.metaType());
+            }
+        };
+        int row = 0;
+        for (; !query.eof(); query.next(), ++row)
+            check(row);
+        QCOMPARE(row, 3);
+        QVERIFY(!query.fieldByName("NAME").isNull());
+        QVERIFY(query.seek(1));
+        check(1); // ...and read as NULL, also from the rows kept
+        QVERIFY(query.fieldByName("NAME").isNull());
+        query.first();
+        check(0);
+    }
 }
 
 void TestQuery::forwardOnce_data()
