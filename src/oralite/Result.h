@@ -86,6 +86,7 @@ private:
     /// Forward-only, on the row the statement is on (the common case, read straight from SQLite).
     bool onLiveRow() const
     {
+        Q_ASSERT(m_at == at() && m_forwardOnly == isForwardOnly());
         return m_forwardOnly && !m_holdsLastRow && !m_cursorDone && m_at == m_statementRow && m_at >= 0;
     }
 
