@@ -23,13 +23,13 @@ enum Tag : unsigned char {
     UInt,
     ULongLong,
     Bool,
-    String,   // qint32 UTF-16 units, then the units
-    Bytes,    // qint32 length, then the bytes
-    UtcDate,  // qint64 milliseconds since the epoch, a date-time of Qt::UTC (the naive DATEs)
+    String,  // qint32 UTF-16 units, then the units
+    Bytes,   // qint32 length, then the bytes
+    UtcDate, // qint64 milliseconds since the epoch, a date-time of Qt::UTC (the naive DATEs)
     LocalDate,
-    Date,     // qint64 Julian day
-    Time,     // qint32 milliseconds since midnight
-    Other,    // qint32 index of a QVariant kept as it is
+    Date,       // qint64 Julian day
+    Time,       // qint32 milliseconds since midnight
+    Other,      // qint32 index of a QVariant kept as it is
     CellNumber, // a driver's cell: the double
     CellText,   // qint32 length, then the UTF-8 bytes
     CellBlob    // qint32 length, then the bytes

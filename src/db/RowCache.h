@@ -49,7 +49,7 @@ private:
     std::deque<Block> m_blocks;
     std::deque<const char *> m_rows; // where each kept row starts
     int m_first = 0;
-    int m_end = 0; // m_first + m_rows.size(), asked for on every value read
+    int m_end = 0;                     // m_first + m_rows.size(), asked for on every value read
     std::vector<unsigned char> m_tags; // of the row being packed
     std::vector<oralite::RowSource::Cell> m_cells; // of the row being packed from a source
     const oralite::RowSource *m_source = nullptr;

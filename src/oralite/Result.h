@@ -101,7 +101,7 @@ private:
     bool m_cursorDone = true;
     std::vector<Kind> m_kinds;
     QSqlRecord m_record;
-    int m_at = QSql::BeforeFirstRow;  // at() and isForwardOnly(), without a call into Qt each time
+    int m_at = QSql::BeforeFirstRow; // at() and isForwardOnly(), without a call into Qt each time
     bool m_forwardOnly = false;
     int m_statementRow = -1;          // the row the statement is on (valid while !m_cursorDone)
     std::vector<char> m_arena;        // cached rows, one after the other (scrollable results)

@@ -455,7 +455,8 @@ void TestQuery::otherDriverReadsThroughQSqlQuery()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     db::Session &session = db::Session::defaultSession();
-    const db::Handle handle = session.open("QSQLITE", dir.filePath("plain.db"), QString(), QString(), "plain");
+    const db::Handle handle =
+        session.open("QSQLITE", dir.filePath("plain.db"), QString(), QString(), "plain");
     const auto closeSession = qScopeGuard([&] { session.close(handle); });
     QSqlQuery setup(session.connection(handle));
     QVERIFY(setup.exec("CREATE TABLE T (ID INTEGER, NAME TEXT, AMOUNT REAL)"));
