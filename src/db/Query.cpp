@@ -5,7 +5,9 @@
 #include "db/Logging.h"
 #include "db/SqlScan.h"
 #include "oralite/Driver.h"
+#include "oralite/RowSource.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
@@ -222,6 +224,7 @@ void Query::open()
         m_fields.push_back(std::make_unique<Field>(
             this, i, record.fieldName(i), dataTypeOf(record.field(i).metaType(), DataType::Unknown)));
     m_nullsInvalid = oralite::isOraliteDriver(result->driver());
+    m_source = m_nullsInvalid ? oralite::rowSource(result->result()) : nullptr;
     m_result = std::move(result);
     m_openedOn = &db;
     db.registerDataset(this);
@@ -235,6 +238,8 @@ void Query::open()
     m_heldComplete = false;
     m_cache.clear();
     m_keepFrom = 0;
+    if (hasRow)
+        keepArrivedRow();
     m_bof = true;
     m_eof = !hasRow;
     qCDebug(lcDb) << "opened" << objectName() << "on" << m_databaseAlias;
@@ -269,6 +274,7 @@ void Query::close()
         m_preparedWatch = connect(m_openedOn, &Database::disconnecting, this, &Query::dropPrepared);
     }
     m_result.reset();
+    m_source = nullptr;
     m_fields.clear();
     if (m_openedOn)
         m_openedOn->unregisterDataset(this);
@@ -293,6 +299,8 @@ void Query::close()
 // A value of the statement's current row; every NULL is an invalid QVariant, whatever the driver.
 QVariant Query::statementValue(int column) const
 {
+    if (m_source)
+        return m_source->rowValue(column);
     QVariant value = m_result->value(column);
     if (!m_nullsInvalid && value.isNull())
         return {};
@@ -316,29 +324,41 @@ bool Query::onHeldRow(int row) const
 bool Query::advance()
 {
     const int leaving = m_rowsFetched - 1;
-    if (m_onStatementRow) {
+    if (m_onStatementRow && !(m_source && m_cache.contains(leaving))) {
         // Every value of the row is made before the statement moves on when the row may be visited
         // again, or stays current should this be the end (next on the last row stays there).
         const bool keep = leaving >= m_keepFrom;
-        if (keep || (leaving == m_row && !m_uniDirectional) || m_readingToEnd) {
+        if (keep && m_source) {
+            // Kept as the driver's cells, made into values only when they are asked for.
+            m_cache.appendCells(leaving, *m_source);
+        } else if (keep || (leaving == m_row && !m_uniDirectional) || m_readingToEnd) {
             for (int c = 0; c < int(m_held.size()); ++c)
                 heldValue(c);
             if (keep)
                 m_cache.append(leaving, m_held);
         }
     }
-    if (m_result->next()) {
+    if (m_source ? m_source->nextRow() : m_result->next()) {
         ++m_rowsFetched;
         // The values of the row left are replaced as the new row's are made.
         std::fill(m_heldMade.begin(), m_heldMade.end(), 0);
         m_onStatementRow = true;
         m_heldComplete = false;
+        keepArrivedRow();
         return true;
     }
     m_heldComplete = m_onStatementRow &&
                      std::all_of(m_heldMade.begin(), m_heldMade.end(), [](char made) { return made != 0; });
     m_onStatementRow = false;
     return false;
+}
+
+// A query that keeps every row it reads (a grid's) keeps our driver's row as soon as it arrives: its
+// values are then made from the kept cells, and SQLite is asked for each cell only once.
+void Query::keepArrivedRow()
+{
+    if (m_source && !m_uniDirectional && m_keepFrom == 0)
+        m_cache.appendCells(m_rowsFetched - 1, *m_source);
 }
 
 bool Query::readTo(int row)
@@ -360,7 +380,7 @@ bool Query::readTo(int row)
             throw DatabaseError(m_fetchError);
         }
     }
-    if (m_rowsFetched != before)
+    if (m_rowsFetched != before && m_rowSignalsConnected)
         emit rowsFetched(m_rowsFetched);
     return row < m_rowsFetched;
 }
@@ -398,7 +418,7 @@ QVariant Query::valueAt(int row, int column) const
         return QVariant();
     // The statement's own row is read straight from the statement, each value made once; a
     // unidirectional query does not even hold on to them.
-    if (onHeldRow(row)) {
+    if (onHeldRow(row) && !(m_source && m_cache.contains(row))) {
         if (m_uniDirectional && m_onStatementRow && !m_heldMade[size_t(column)])
             return statementValue(column);
         return heldValue(column);
@@ -407,14 +427,38 @@ QVariant Query::valueAt(int row, int column) const
     return m_cache.value(row, column);
 }
 
+// What a field reads, by far the most frequent read: the row and the column are known to be valid.
+QVariant Query::currentValue(int column) const
+{
+    if (m_source) {
+        // The row just read: its cells are at hand, no need to look for them among the kept rows.
+        if (m_row == m_cache.endRow() - 1 && m_cache.contains(m_row))
+            return m_source->valueOf(m_cache.lastCells()[column], column);
+        if (m_cache.contains(m_row))
+            return m_cache.value(m_row, column);
+        if (m_uniDirectional && m_onStatementRow && m_row == m_rowsFetched - 1 && !m_heldMade[size_t(column)])
+            return m_source->rowValue(column);
+    }
+    return valueAt(m_row, column);
+}
+
 void Query::setCurrent(int row)
 {
     if (row == m_row)
         return;
     m_row = row;
-    // Emitting to nobody costs a look at the sender's connection bits, less than asking whether
-    // anybody listens (which takes the signal-slot lock).
-    emit currentRowChanged(row);
+    if (m_rowSignalsConnected)
+        emit currentRowChanged(row);
+}
+
+// Emitting a row signal to nobody costs more than a scan's row; asking whether anybody listens takes
+// the signal-slot lock. Whether anybody ever connected is known here for free.
+void Query::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Query::currentRowChanged) ||
+        signal == QMetaMethod::fromSignal(&Query::rowsFetched) || !signal.isValid())
+        m_rowSignalsConnected = true;
+    QObject::connectNotify(signal);
 }
 
 void Query::first()

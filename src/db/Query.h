@@ -14,6 +14,10 @@
 
 class QSqlQuery;
 
+namespace oralite {
+class RowSource;
+}
+
 namespace db {
 
 class Database;
@@ -128,9 +132,12 @@ signals:
     /// More rows were read; total is fetchedRowCount().
     void rowsFetched(int total);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     friend class Field;
-    QVariant currentValue(int column) const { return valueAt(m_row, column); }
+    QVariant currentValue(int column) const;
     void sqlChanged();
     void ensureParsed();
     void bindAndExec(QSqlQuery &query);
@@ -140,6 +147,7 @@ private:
     bool readTo(int row);
     /// Moves the statement to its next row, keeping the row it leaves when it may be revisited.
     bool advance();
+    void keepArrivedRow();
     QVariant statementValue(int column) const;
     const QVariant &heldValue(int column) const;
     bool onHeldRow(int row) const;
@@ -158,6 +166,7 @@ private:
 
     QPointer<Database> m_openedOn;
     std::unique_ptr<QSqlQuery> m_result;
+    oralite::RowSource *m_source = nullptr; // m_result's rows read straight, when the driver is ours
     std::unique_ptr<QSqlQuery> m_prepared; // the last statement, kept prepared while closed
     QPointer<Database> m_preparedOn;
     QMetaObject::Connection m_preparedWatch;
@@ -179,6 +188,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     int m_rowsAffected = -1;
+    bool m_rowSignalsConnected = false; // once anybody connected to a row signal (never reset)
 };
 
 } // namespace db

@@ -23,13 +23,16 @@ enum Tag : unsigned char {
     UInt,
     ULongLong,
     Bool,
-    String,   // qint32 UTF-16 units, then the units
-    Bytes,    // qint32 length, then the bytes
-    UtcDate,  // qint64 milliseconds since the epoch, a date-time of Qt::UTC (the naive DATEs)
+    String,  // qint32 UTF-16 units, then the units
+    Bytes,   // qint32 length, then the bytes
+    UtcDate, // qint64 milliseconds since the epoch, a date-time of Qt::UTC (the naive DATEs)
     LocalDate,
-    Date,     // qint64 Julian day
-    Time,     // qint32 milliseconds since midnight
-    Other     // qint32 index of a QVariant kept as it is
+    Date,       // qint64 Julian day
+    Time,       // qint32 milliseconds since midnight
+    Other,      // qint32 index of a QVariant kept as it is
+    CellNumber, // a driver's cell: the double
+    CellText,   // qint32 length, then the UTF-8 bytes
+    CellBlob    // qint32 length, then the bytes
 };
 
 template <typename T>
@@ -117,7 +120,9 @@ void skip(const char *&p)
         p += size_t(units) * 2;
         return;
     }
-    case Bytes: {
+    case Bytes:
+    case CellText:
+    case CellBlob: {
         const qint32 bytes = get<qint32>(p);
         p += size_t(bytes);
         return;
@@ -141,6 +146,9 @@ void RowCache::clear()
     m_blocks.clear();
     m_rows.clear();
     m_first = 0;
+    m_end = 0;
+    m_source = nullptr;
+    m_cells.clear();
     m_others.clear();
     m_others.shrink_to_fit();
 }
@@ -174,6 +182,7 @@ void RowCache::append(int row, const std::vector<QVariant> &values)
     }
     char *p = reserve(bytes);
     m_rows.push_back(p);
+    m_end = row + 1;
     m_blocks.back().lastRow = row;
     for (size_t c = 0; c < values.size(); ++c) {
         const QVariant &v = values[c];
@@ -224,6 +233,55 @@ void RowCache::append(int row, const std::vector<QVariant> &values)
             put(p, qint32(m_others.size()));
             m_others.push_back(v);
             break;
+        case CellNumber:
+        case CellText:
+        case CellBlob:
+            break; // tagOf never gives a driver's cell
+        }
+    }
+}
+
+void RowCache::appendCells(int row, const oralite::RowSource &source)
+{
+    using Cell = oralite::RowSource::Cell;
+    if (m_rows.empty())
+        m_first = row;
+    Q_ASSERT(row == endRow());
+    Q_ASSERT(!m_source || m_source == &source);
+    m_source = &source;
+    const int count = source.columnCount();
+    m_cells.resize(size_t(count));
+    source.rowCells(m_cells.data());
+    size_t bytes = 0;
+    for (const Cell &cell : m_cells) {
+        if (cell.type == Cell::Number)
+            bytes += 1 + sizeof(double);
+        else if (cell.type == Cell::Null)
+            bytes += 1;
+        else
+            bytes += 1 + sizeof(qint32) + size_t(cell.length);
+    }
+    char *p = reserve(bytes);
+    m_rows.push_back(p);
+    m_end = row + 1;
+    m_blocks.back().lastRow = row;
+    for (Cell &cell : m_cells) {
+        switch (cell.type) {
+        case Cell::Number:
+            *p++ = char(CellNumber);
+            put(p, cell.number);
+            break;
+        case Cell::Text:
+        case Cell::Blob:
+            *p++ = char(cell.type == Cell::Text ? CellText : CellBlob);
+            put(p, qint32(cell.length));
+            if (cell.length > 0)
+                std::memcpy(p, cell.bytes, size_t(cell.length));
+            cell.bytes = p; // the kept copy, for lastCells()
+            p += cell.length;
+            break;
+        default:
+            *p++ = char(Null);
         }
     }
 }
@@ -241,6 +299,7 @@ void RowCache::dropBefore(int row)
         m_blocks.clear();
         if (row > m_first)
             m_first = row;
+        m_end = m_first;
     }
 }
 
@@ -285,6 +344,20 @@ QVariant RowCache::value(int row, int column) const
         return QTime::fromMSecsSinceStartOfDay(get<qint32>(p));
     case Other:
         return m_others[size_t(get<qint32>(p))];
+    case CellNumber: {
+        oralite::RowSource::Cell cell;
+        cell.type = oralite::RowSource::Cell::Number;
+        cell.number = get<double>(p);
+        return m_source->valueOf(cell, column);
+    }
+    case CellText:
+    case CellBlob: {
+        oralite::RowSource::Cell cell;
+        cell.type = tag == CellText ? oralite::RowSource::Cell::Text : oralite::RowSource::Cell::Blob;
+        cell.length = get<qint32>(p);
+        cell.bytes = p;
+        return m_source->valueOf(cell, column);
+    }
     }
     return {};
 }

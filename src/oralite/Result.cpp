@@ -6,6 +6,7 @@
 #include "SqliteValues.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSet>
@@ -16,6 +17,9 @@
 #include <cstring>
 
 namespace oralite {
+
+static_assert(RowSource::Cell::Number == SQLITE_FLOAT && RowSource::Cell::Text == SQLITE_TEXT &&
+              RowSource::Cell::Blob == SQLITE_BLOB && RowSource::Cell::Null == SQLITE_NULL);
 
 namespace {
 
@@ -131,55 +135,59 @@ ControlStatement controlStatement(const QString &sqliteSql)
     return c;
 }
 
-int twoDigits(const char *p)
-{
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
-
-bool digitsAt(const char *p, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    }
-    return true;
-}
-
 // A stored DATE ("yyyy-mm-dd hh:mm:ss" or "yyyy-mm-dd") as the naive date-time parseStoredDate makes,
 // built from its milliseconds: the same value at a fraction of the cost of going through QDate and
 // QTime. Invalid when the text is no such date (year 0, 31 February, 24:00:00 ...).
+// Whether the eight characters at t are digits where mask has 0xff, and exactly the bytes of
+// separators elsewhere; eight characters in a handful of instructions.
+bool digitsAndSeparators(const char *t, quint64 mask, quint64 separators)
+{
+    const quint64 v = qFromLittleEndian<quint64>(t);
+    constexpr quint64 high = 0xf0f0f0f0f0f0f0f0ull, low = 0x0f0f0f0f0f0f0f0full;
+    // A digit is 0x30..0x39: high nibble 3, and a low nibble that plus 6 stays below 0x10.
+    const bool digits = (v & high & mask) == (0x3030303030303030ull & mask) &&
+                        (((v & low) + 0x0606060606060606ull) & high & mask) == 0;
+    return digits && (v & ~mask) == separators;
+}
+
 QDateTime storedDate(const char *t, int length)
 {
-    if ((length != 19 && length != 10) || !digitsAt(t, 4) || t[4] != '-' || !digitsAt(t + 5, 2) || t[7] != '-' ||
-        !digitsAt(t + 8, 2))
+    if (length != 19 && length != 10)
         return {};
-    int hour = 0, minute = 0, second = 0;
+    // A date in every row of a report: its shape is checked eight characters at a time.
+    // "yyyy-mm-": digits but at 4 and 7.
+    if (!digitsAndSeparators(t, 0x00ffff00ffffffffull, (quint64('-') << 32) | (quint64('-') << 56)))
+        return {};
+    const auto digit = [t](int i) { return unsigned(static_cast<unsigned char>(t[i])) - unsigned('0'); };
+    if ((digit(8) > 9) | (digit(9) > 9))
+        return {};
+    unsigned hour = 0, minute = 0, second = 0;
     if (length == 19) {
-        if (t[10] != ' ' || !digitsAt(t + 11, 2) || t[13] != ':' || !digitsAt(t + 14, 2) || t[16] != ':' ||
-            !digitsAt(t + 17, 2))
+        // "dd hh:mm", then ":ss".
+        if (!digitsAndSeparators(t + 8, 0xffff00ffff00ffffull, (quint64(' ') << 16) | (quint64(':') << 40)) ||
+            (t[16] != ':') | (digit(17) > 9) | (digit(18) > 9))
             return {};
-        hour = twoDigits(t + 11);
-        minute = twoDigits(t + 14);
-        second = twoDigits(t + 17);
-        if (hour > 23 || minute > 59 || second > 59)
+        hour = digit(11) * 10 + digit(12);
+        minute = digit(14) * 10 + digit(15);
+        second = digit(17) * 10 + digit(18);
+        if ((hour > 23) | (minute > 59) | (second > 59))
             return {};
     }
-    int year = twoDigits(t) * 100 + twoDigits(t + 2);
-    const int month = twoDigits(t + 5);
-    const int day = twoDigits(t + 8);
+    int year = int(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
+    const int month = int(digit(5) * 10 + digit(6));
+    const int day = int(digit(8) * 10 + digit(9));
     static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year == 0 || month < 1 || month > 12 || day < 1 || day > monthDays[month - 1])
         return {};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month == 2 && day == 29 && !leap)
+    if (month == 2 && day == 29 && !((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
         return {};
-    // Days since 1970-01-01 in the proleptic Gregorian calendar, March-based years.
+    // Days since 1970-01-01 in the proleptic Gregorian calendar, March-based years (never negative here).
     year -= month <= 2 ? 1 : 0;
-    const qint64 era = year / 400;
-    const qint64 yearOfEra = year - era * 400;
-    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const qint64 days = era * 146097 + dayOfEra - 719468;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = qint64(era) * 146097 + dayOfEra - 719468;
     const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second;
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
 }
@@ -189,6 +197,8 @@ QDateTime storedDate(const char *t, int length)
 Result::Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection)
     : QSqlResult(driver), m_connection(std::move(connection))
 {
+    m_at = at();
+    m_forwardOnly = isForwardOnly();
 }
 
 Result::~Result()
@@ -209,6 +219,7 @@ void Result::closeCursor()
     m_rowStarts.shrink_to_fit();
     m_holdsLastRow = false;
     m_kinds.clear();
+    m_columnCount = 0;
     m_record.clear();
 }
 
@@ -540,6 +551,7 @@ void Result::setUpColumns()
 {
     const int count = sqlite3_column_count(m_cursor);
     m_kinds.assign(size_t(count), Kind::Untyped);
+    m_columnCount = count;
     for (int c = 0; c < count; ++c) {
         const char *declared = sqlite3_column_decltype(m_cursor, c);
         if (!declared)
@@ -557,23 +569,28 @@ void Result::setUpColumns()
     }
 }
 
-Result::Cell Result::liveCell(int c) const
+// Each sqlite3_column_* call takes and leaves the connection's lock; the column's value is fetched
+// once and read with the sqlite3_value_* calls, which do not (a statement is used by one thread at a time).
+// Inlined where a whole row is read (rowCells).
+Q_ALWAYS_INLINE Result::Cell Result::liveCell(int c) const
 {
+    sqlite3_value *value = sqlite3_column_value(m_cursor, c);
     Cell cell;
-    cell.type = sqlite3_column_type(m_cursor, c);
-    switch (cell.type) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         cell.type = SQLITE_FLOAT;
-        cell.number = sqlite3_column_double(m_cursor, c);
+        cell.number = sqlite3_value_double(value);
         break;
     case SQLITE_TEXT:
-        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
-        cell.length = sqlite3_column_bytes(m_cursor, c);
+        cell.type = SQLITE_TEXT;
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        cell.length = sqlite3_value_bytes(value);
         break;
     case SQLITE_BLOB:
-        cell.bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
-        cell.length = sqlite3_column_bytes(m_cursor, c);
+        cell.type = SQLITE_BLOB;
+        cell.bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        cell.length = sqlite3_value_bytes(value);
         break;
     default:
         cell.type = SQLITE_NULL;
@@ -626,7 +643,7 @@ Result::Cell Result::cachedCell(size_t row, int column) const
 
 QVariant Result::valueOf(const Cell &cell, int c) const
 {
-    if (cell.type == SQLITE_NULL)
+    if (cell.type == SQLITE_NULL || c < 0 || c >= m_columnCount)
         return {};
     const Kind kind = m_kinds[size_t(c)];
     if (cell.type == SQLITE_FLOAT)
@@ -763,7 +780,7 @@ QVariant Result::data(int field)
     if (field < 0 || field >= int(m_kinds.size()))
         return {};
     // The common case, a forward-only read of the statement's own row: each value straight from SQLite.
-    if (isForwardOnly() && !m_holdsLastRow && !m_cursorDone && at() == m_statementRow)
+    if (onLiveRow())
         return liveValue(field);
     Cell cell;
     if (!currentCell(field, cell))
@@ -774,17 +791,18 @@ QVariant Result::data(int field)
 QVariant Result::liveValue(int c) const
 {
     const Kind kind = m_kinds[size_t(c)];
-    switch (sqlite3_column_type(m_cursor, c)) {
+    sqlite3_value *value = sqlite3_column_value(m_cursor, c);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
-        const double number = sqlite3_column_double(m_cursor, c);
+        const double number = sqlite3_value_double(value);
         return kind == Kind::Text ? QVariant(oracleNumberText(number)) : QVariant(number);
     }
     case SQLITE_TEXT: {
         Cell cell;
         cell.type = SQLITE_TEXT;
-        cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_cursor, c));
-        cell.length = sqlite3_column_bytes(m_cursor, c);
+        cell.bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        cell.length = sqlite3_value_bytes(value);
         if (cell.length == 0 && kind != Kind::Blob)
             return {};
         if (kind == Kind::Text)
@@ -792,8 +810,8 @@ QVariant Result::liveValue(int c) const
         return valueOf(cell, c);
     }
     case SQLITE_BLOB: {
-        const char *bytes = static_cast<const char *>(sqlite3_column_blob(m_cursor, c));
-        return QByteArray(bytes, sqlite3_column_bytes(m_cursor, c));
+        const char *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        return QByteArray(bytes, sqlite3_value_bytes(value));
     }
     default:
         return {};
@@ -826,6 +844,78 @@ QSqlRecord Result::record() const
 QVariant Result::handle() const
 {
     return QVariant::fromValue(static_cast<void *>(m_cursor));
+}
+
+// --- the rows read straight by db::Query
+
+RowSource *rowSource(const QSqlResult *result)
+{
+    // The query that owns the result reads through this; its const result() is the only way to it.
+    return dynamic_cast<Result *>(const_cast<QSqlResult *>(result));
+}
+
+void Result::setAt(int row)
+{
+    m_at = row;
+    QSqlResult::setAt(row);
+}
+
+void Result::setForwardOnly(bool forward)
+{
+    m_forwardOnly = forward;
+    QSqlResult::setForwardOnly(forward);
+}
+
+bool Result::nextRow()
+{
+    // The common case, a forward-only statement moving on from its own row, without QSqlQuery's detours.
+    if (onLiveRow()) {
+        if (readRow()) {
+            setAt(m_statementRow);
+            return true;
+        }
+        setAt(QSql::AfterLastRow);
+        return false;
+    }
+    if (!isActive() || !isSelect())
+        return false;
+    switch (at()) {
+    case QSql::BeforeFirstRow:
+        return fetchFirst();
+    case QSql::AfterLastRow:
+        return false;
+    default:
+        if (!fetch(at() + 1)) {
+            setAt(QSql::AfterLastRow);
+            return false;
+        }
+        return true;
+    }
+}
+
+QVariant Result::rowValue(int column) const
+{
+    if (column < 0 || column >= m_columnCount)
+        return {};
+    if (onLiveRow())
+        return liveValue(column);
+    Cell cell;
+    if (!currentCell(column, cell))
+        return {};
+    return valueOf(cell, column);
+}
+
+void Result::rowCells(Cell *cells) const
+{
+    if (onLiveRow()) {
+        for (int c = 0; c < m_columnCount; ++c)
+            cells[c] = liveCell(c);
+        return;
+    }
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (!currentCell(c, cells[c]))
+            cells[c] = Cell();
+    }
 }
 
 void Result::detachFromResultSet()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowSource.h"
 #include "Translator.h"
 
 #include <QHash>
@@ -23,13 +24,20 @@ class Connection;
 /// statement's current row. A scrollable result, so that fetch(i) can go back, keeps the rows read in
 /// a compact cache of the bytes SQLite gave (one arena, no objects per value), and makes values from
 /// them only when they are asked for.
-class Result : public QSqlResult
+class Result : public RowSource, public QSqlResult
 {
 public:
     Result(const QSqlDriver *driver, std::shared_ptr<Connection> connection);
     ~Result() override;
 
+    bool nextRow() override;
+    QVariant rowValue(int column) const override;
+    void rowCells(Cell *cells) const override;
+    QVariant valueOf(const Cell &cell, int column) const override;
+
 protected:
+    void setAt(int row) override;
+    void setForwardOnly(bool forward) override;
     bool savePrepare(const QString &query) override;
     bool prepare(const QString &query) override;
     bool exec() override;
@@ -68,22 +76,19 @@ private:
     bool fail(const QString &oracleText);
     bool failSqlite(const QString &sql);
     bool bindParameters(sqlite3_stmt *statement);
-    // A cell as SQLite holds it; bytes point into the statement's row or into the row cache.
-    struct Cell
-    {
-        int type = 0; // SQLITE_NULL, SQLITE_FLOAT (every number), SQLITE_TEXT or SQLITE_BLOB
-        double number = 0;
-        const char *bytes = nullptr;
-        int length = 0;
-    };
     bool readRow();
     void setUpColumns();
     Cell liveCell(int column) const;
     Cell cachedCell(size_t row, int column) const;
     void cacheRow();
-    QVariant valueOf(const Cell &cell, int column) const;
     QVariant liveValue(int column) const;
     bool currentCell(int column, Cell &cell) const;
+    /// Forward-only, on the row the statement is on (the common case, read straight from SQLite).
+    bool onLiveRow() const
+    {
+        Q_ASSERT(m_at == at() && m_forwardOnly == isForwardOnly());
+        return m_forwardOnly && !m_holdsLastRow && !m_cursorDone && m_at == m_statementRow && m_at >= 0;
+    }
 
     std::shared_ptr<Connection> m_connection;
     std::vector<Statement> m_statements;
@@ -96,6 +101,8 @@ private:
     bool m_cursorDone = true;
     std::vector<Kind> m_kinds;
     QSqlRecord m_record;
+    int m_at = QSql::BeforeFirstRow; // at() and isForwardOnly(), without a call into Qt each time
+    bool m_forwardOnly = false;
     int m_statementRow = -1;          // the row the statement is on (valid while !m_cursorDone)
     std::vector<char> m_arena;        // cached rows, one after the other (scrollable results)
     std::vector<size_t> m_rowStarts;  // where each cached row begins in m_arena

@@ -6,8 +6,12 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 
+#include <ctime>
 #include <memory>
 
 using db::DatabaseError;
@@ -41,6 +45,11 @@ private slots:
     void navigation();
     void opensLazily();
     void keptRowsReadBackAsRead();
+    void sameValuesAsQSqlQuery_data();
+    void sameValuesAsQSqlQuery();
+    void storedDateText_data();
+    void storedDateText();
+    void otherDriverReadsThroughQSqlQuery();
     void forwardOnce_data();
     void forwardOnce();
     void fieldTypedAccess();
@@ -297,6 +306,192 @@ void TestQuery::keptRowsReadBackAsRead()
             QCOMPARE(kept.metaType(), asRead[row][c].metaType());
             QCOMPARE(kept, asRead[row][c]);
         }
+    }
+}
+
+void TestQuery::sameValuesAsQSqlQuery_data()
+{
+    QTest::addColumn<bool>("uniDirectional");
+    QTest::addColumn<QByteArray>("zone"); // empty: the process's own
+    QTest::newRow("kept rows") << false << QByteArray();
+    QTest::newRow("read once") << true << QByteArray();
+    QTest::newRow("kept rows, Sao Paulo") << false << QByteArray("America/Sao_Paulo");
+}
+
+// Query reads our driver's rows past QSqlQuery; whatever it reads, on the row or back from the rows it
+// keeps, is what QSqlQuery gives for the same statement: value, type and time spec.
+void TestQuery::sameValuesAsQSqlQuery()
+{
+    QFETCH(bool, uniDirectional);
+    QFETCH(QByteArray, zone);
+    const QByteArray savedZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (savedZone.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+        tzset();
+    });
+    if (!zone.isEmpty()) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    m_db->exec("CREATE TABLE VELDA.MX (ID NUMBER, N NUMBER, T VARCHAR2(30), D DATE, B BLOB, E VARCHAR2(10))");
+    m_db->generate("INSERT INTO velda.MX VALUES "
+                   "(1, 1.5, 'ação', '2018-11-04 00:30:00', x'00ff', ''), "
+                   "(2, NULL, NULL, NULL, NULL, NULL), "
+                   "(3, -3, '12', '2026-12-16', NULL, 'x'), "
+                   "(4, 1e300, '', '2026-02-31 00:00:00', x'', NULL), "
+                   "(5, 0, '2026-12-16 13:45:10', '2026-12-16 23:59:59', NULL, '0')");
+    // Beside the typed columns, columns of expressions, which SQLite gives no declared type.
+    const QString sql = "SELECT N, T, D, B, E, CASE WHEN ID > 0 THEN D END DT, N * 2 N2, "
+                        "NVL(T, 'none') NT, ID FROM VELDA.MX ORDER BY ID";
+    QSqlQuery qt(m_db->host());
+    qt.setForwardOnly(true);
+    QVERIFY2(qt.exec(sql), qPrintable(qt.lastError().text()));
+    QList<QVariantList> expected;
+    while (qt.next()) {
+        QVariantList row;
+        for (int c = 0; c < qt.record().count(); ++c)
+            row << qt.value(c);
+        expected << row;
+    }
+    qt.finish();
+    QCOMPARE(expected.size(), 5);
+    QCOMPARE(expected[0][2].metaType().id(), QMetaType::QDateTime); // the fixture has what it means to
+    QCOMPARE(expected[0][5].metaType().id(), QMetaType::QDateTime);
+    QCOMPARE(expected[4][1].metaType().id(), QMetaType::QString);
+    QVERIFY(!expected[1][0].isValid());
+
+    Query query;
+    query.setUniDirectional(uniDirectional);
+    query.setSql(QStringList{sql});
+    query.open();
+    const int columns = query.fieldCount();
+    QCOMPARE(columns, expected[0].size());
+    auto check = [&](int row, const char *how) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant got = query.field(c).value();
+            const QVariant want = expected[row][c];
+            const QByteArray where = QByteArray(how) + " row " + QByteArray::number(row + 1) + " column " +
+                                     query.field(c).fieldName().toUtf8();
+            QVERIFY2(got.metaType() == want.metaType(), where.constData());
+            QVERIFY2(got == want, where.constData());
+            if (want.metaType().id() == QMetaType::QDateTime)
+                QVERIFY2(got.toDateTime().timeSpec() == want.toDateTime().timeSpec(), where.constData());
+        }
+    };
+    int row = 0;
+    for (; !query.eof(); query.next(), ++row) {
+        check(row, "on the row");
+        check(row, "again on the row");
+    }
+    QCOMPARE(row, expected.size());
+    if (uniDirectional)
+        return;
+    check(row - 1, "at the end");
+    for (int back : {0, 3, 1, 4, 2}) {
+        QVERIFY(query.seek(back));
+        check(back, "kept");
+    }
+}
+
+void TestQuery::storedDateText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDateTime>("expected"); // invalid: the text is no date and reads as the text
+    auto at = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    QTest::newRow("date and time") << "2026-12-16 13:45:10" << at(2026, 12, 16, 13, 45, 10);
+    QTest::newRow("date alone") << "2026-12-16" << at(2026, 12, 16);
+    QTest::newRow("last second of a day") << "2026-12-16 23:59:59" << at(2026, 12, 16, 23, 59, 59);
+    QTest::newRow("leap day") << "2024-02-29 00:00:00" << at(2024, 2, 29);
+    QTest::newRow("leap day of a 400th year") << "2000-02-29" << at(2000, 2, 29);
+    QTest::newRow("first year") << "0001-01-01 00:00:00" << at(1, 1, 1);
+    QTest::newRow("last year") << "9999-12-31 23:59:59" << at(9999, 12, 31, 23, 59, 59);
+    QTest::newRow("before 1970") << "1969-12-31 23:59:59" << at(1969, 12, 31, 23, 59, 59);
+    QTest::newRow("29 February of a common year") << "2023-02-29 00:00:00" << QDateTime();
+    QTest::newRow("29 February of a 100th year") << "1900-02-29" << QDateTime();
+    QTest::newRow("31 February") << "2026-02-31 00:00:00" << QDateTime();
+    QTest::newRow("year 0") << "0000-01-01" << QDateTime();
+    QTest::newRow("month 13") << "2026-13-01" << QDateTime();
+    QTest::newRow("day 0") << "2026-12-00" << QDateTime();
+    QTest::newRow("hour 24") << "2026-12-16 24:00:00" << QDateTime();
+    QTest::newRow("second 60") << "2026-12-16 23:59:60" << QDateTime();
+    QTest::newRow("a T between date and time") << "2026-12-16T13:45:10" << QDateTime();
+    QTest::newRow("a letter for a digit") << "2026-1a-16" << QDateTime();
+    QTest::newRow("a colon for a digit of the year") << "202:-12-16" << QDateTime();
+    QTest::newRow("a colon for a digit of the hour") << "2026-12-16 1::45:10" << QDateTime();
+    QTest::newRow("a slash for a dash") << "2026/12/16" << QDateTime();
+    QTest::newRow("a digit for a colon") << "2026-12-16 13545:10" << QDateTime();
+}
+
+// The text SQLite holds for a DATE is read as the date it is; text that is no date stays text.
+void TestQuery::storedDateText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDateTime, expected);
+    m_db->exec("CREATE TABLE VELDA.SD (D DATE)");
+    m_db->generate(QStringLiteral("INSERT INTO velda.SD VALUES ('%1')").arg(stored));
+    Query query;
+    query.setSql(QStringList{"SELECT D FROM VELDA.SD"});
+    query.open();
+    const QVariant value = query.field(0).value();
+    if (!expected.isValid()) {
+        QCOMPARE(value.metaType().id(), QMetaType::QString);
+        QCOMPARE(value.toString(), stored);
+        return;
+    }
+    QCOMPARE(value.metaType().id(), QMetaType::QDateTime);
+    QCOMPARE(value.toDateTime(), expected);
+    QCOMPARE(value.toDateTime().timeSpec(), Qt::UTC);
+}
+
+// Any other driver is read through QSqlQuery as before: the same values, its typed NULLs made invalid,
+// rows kept for going back.
+void TestQuery::otherDriverReadsThroughQSqlQuery()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    db::Session &session = db::Session::defaultSession();
+    const db::Handle handle =
+        session.open("QSQLITE", dir.filePath("plain.db"), QString(), QString(), "plain");
+    const auto closeSession = qScopeGuard([&] { session.close(handle); });
+    QSqlQuery setup(session.connection(handle));
+    QVERIFY(setup.exec("CREATE TABLE T (ID INTEGER, NAME TEXT, AMOUNT REAL)"));
+    QVERIFY(setup.exec("INSERT INTO T VALUES (1, 'ação', 2.5), (2, NULL, NULL), (3, 'c', -1)"));
+    QList<QVariantList> expected;
+    QVERIFY(setup.exec("SELECT ID, NAME, AMOUNT FROM T ORDER BY ID"));
+    while (setup.next())
+        expected << QVariantList{setup.value(0), setup.value(1), setup.value(2)};
+    setup.finish();
+    QCOMPARE(expected.size(), 3);
+    QVERIFY(expected[1][1].isValid()); // the driver's NULL is typed...
+
+    {
+        db::Database plain("Plain");
+        plain.adopt(handle);
+        Query query(nullptr, "Plain");
+        query.setSql(QStringList{"SELECT ID, NAME, AMOUNT FROM T ORDER BY ID"});
+        query.open();
+        auto check = [&](int row) {
+            for (int c = 0; c < 3; ++c) {
+                const QVariant want = expected[row][c].isNull() ? QVariant() : expected[row][c];
+                QCOMPARE(query.field(c).value(), want);
+                QCOMPARE(query.field(c).value().metaType(), want.metaType());
+            }
+        };
+        int row = 0;
+        for (; !query.eof(); query.next(), ++row)
+            check(row);
+        QCOMPARE(row, 3);
+        QVERIFY(!query.fieldByName("NAME").isNull());
+        QVERIFY(query.seek(1));
+        check(1); // ...and read as NULL, also from the rows kept
+        QVERIFY(query.fieldByName("NAME").isNull());
+        query.first();
+        check(0);
     }
 }
 
