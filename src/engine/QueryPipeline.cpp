@@ -60,9 +60,10 @@ bool QueryPipeline::isEmpty() const
 QVariant QueryPipeline::value(int fieldIndex) const
 {
     const int row = m_query.currentRow();
-    if (row < 0 || fieldIndex < 0 || fieldIndex >= m_query.fieldCount())
+    if (row < 0 || fieldIndex < 0 || fieldIndex >= m_query.fieldCount() || !m_query.isActive())
         return {};
-    return m_query.valueAt(row, fieldIndex);
+    // The current row through its field: the row just read is taken from its cells at hand.
+    return m_query.field(fieldIndex).value();
 }
 
 DataPipeline::Bookmark QueryPipeline::bookmark() const
