@@ -86,7 +86,8 @@ void Paginator::stop()
         return;
     m_running = false;
     m_queue.clear();
-    m_pipeline->passEnded();
+    if (m_report.rowsReadableAfterRun())
+        m_pipeline->passEnded();
 }
 
 std::unique_ptr<Page> Paginator::renderPage(int index)

@@ -151,6 +151,13 @@ public:
     /// Runs once whenever the report starts producing its pages.
     std::function<void()> beforePrint;
 
+    /// Whether a run that let its queries drop the rows of finished pages makes them readable again when
+    /// it ends (the queries run again from their first row, for a grid or an export that reads them
+    /// next). A caller that closes the queries right after turns it off: it would only pay for a second
+    /// run of every statement.
+    void setRowsReadableAfterRun(bool on) { m_rowsReadableAfterRun = on; }
+    bool rowsReadableAfterRun() const { return m_rowsReadableAfterRun; }
+
     /// Sends the report to its device type: Printer (print dialog when the settings ask for it),
     /// PDFFile (settings().textFileName), Screen (not handled here: the preview window shows a
     /// ReportDocument). Returns false when the user cancelled the print dialog.
@@ -176,6 +183,7 @@ private:
     QHash<QString, DataPipeline *> m_pipelines;
     ReportPart *m_main = nullptr;
     int m_calcCount = 0;
+    bool m_rowsReadableAfterRun = true;
 };
 
 } // namespace engine

@@ -446,7 +446,9 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
         report.settings().deviceType = engine::DeviceType::PdfFile;
         report.settings().showPrintDialog = false;
         report.settings().textFileName = fileName;
+        report.setRowsReadableAfterRun(false); // the queries close right after
         report.print(this);
+        report.setRowsReadableAfterRun(true);
     };
     if (kind == Kind::Listing) {
         openListing();

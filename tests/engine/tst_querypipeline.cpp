@@ -4,6 +4,7 @@
 #include "EngineTestUtil.h"
 
 #include "db/Database.h"
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "engine/QueryPipeline.h"
@@ -125,20 +126,35 @@ private slots:
 
     // A long report lets its query drop the rows of finished pages (memory stays flat), prints every row
     // all the same, and leaves the query readable from its first row again.
+    void longReportReleasesFinishedRows_data()
+    {
+        QTest::addColumn<bool>("readableAfter");
+        QTest::newRow("rows readable after the run") << true;
+        QTest::newRow("the caller closes the query after the run") << false;
+    }
+
     void longReportReleasesFinishedRows()
     {
-        exec(QStringLiteral("CREATE TABLE VELDA.LONGA (GRUPO VARCHAR2(10), CODIGO NUMBER, NOME VARCHAR2(40), "
-                            "VALOR NUMBER, PESO NUMBER)"));
-        for (int i = 1; i <= 300; ++i)
-            exec(QStringLiteral("INSERT INTO VELDA.LONGA VALUES ('%1', %2, 'Linha%2', 1, %2)")
-                     .arg(i <= 170 ? QStringLiteral("A") : QStringLiteral("B"))
-                     .arg(i));
+        QFETCH(bool, readableAfter);
+        static bool created = false;
+        if (!created) {
+            exec(QStringLiteral("CREATE TABLE VELDA.LONGA (GRUPO VARCHAR2(10), CODIGO NUMBER, NOME VARCHAR2(40), "
+                                "VALOR NUMBER, PESO NUMBER)"));
+            for (int i = 1; i <= 300; ++i)
+                exec(QStringLiteral("INSERT INTO VELDA.LONGA VALUES ('%1', %2, 'Linha%2', 1, %2)")
+                         .arg(i <= 170 ? QStringLiteral("A") : QStringLiteral("B"))
+                         .arg(i));
+            created = true;
+        }
         db::Query query;
         query.setSql(QStringLiteral("select GRUPO, CODIGO, NOME, VALOR, PESO from VELDA.LONGA order by CODIGO"));
         query.open();
         QueryPipeline pipeline(query);
         Report report(fixture(QStringLiteral("grouped.json")));
         report.setPipeline(QStringLiteral("rows"), &pipeline);
+        report.setRowsReadableAfterRun(readableAfter);
+        int opened = 0;
+        connect(&query, &db::Query::opened, this, [&] { ++opened; });
         int keptFromOnLastPage = 0;
         report.band(QStringLiteral("bandFooter")).beforePrint = [&] { keptFromOnLastPage = query.firstKeptRow(); };
         QTemporaryDir dir;
@@ -148,7 +164,15 @@ private slots:
         for (int i : {1, 2, 55, 56, 170, 171, 299, 300})
             QCOMPARE(int(pdf.find(QStringLiteral("Linha%1").arg(i)).size()), 1);
         QCOMPARE(int(pdf.find(QStringLiteral("300,00")).size()), 1); // the grand total of VALOR
+        if (!readableAfter) {
+            // the statement ran once; whoever goes back is told the rows are gone
+            QCOMPARE(opened, 0);
+            QVERIFY(query.firstKeptRow() > 200);
+            QVERIFY_THROWS_EXCEPTION(db::DatabaseError, query.first());
+            return;
+        }
         // the rows are there again for whoever reads the query next
+        QCOMPARE(opened, 1);
         QCOMPARE(query.firstKeptRow(), 0);
         int rows = 0;
         for (query.first(); !query.eof(); query.next())
