@@ -135,9 +135,6 @@ ControlStatement controlStatement(const QString &sqliteSql)
     return c;
 }
 
-// A stored DATE ("yyyy-mm-dd hh:mm:ss" or "yyyy-mm-dd") as the naive date-time parseStoredDate makes,
-// built from its milliseconds: the same value at a fraction of the cost of going through QDate and
-// QTime. Invalid when the text is no such date (year 0, 31 February, 24:00:00 ...).
 // Whether the eight characters at t are digits where mask has 0xff, and exactly the bytes of
 // separators elsewhere; eight characters in a handful of instructions.
 bool digitsAndSeparators(const char *t, quint64 mask, quint64 separators)
@@ -150,6 +147,9 @@ bool digitsAndSeparators(const char *t, quint64 mask, quint64 separators)
     return digits && (v & ~mask) == separators;
 }
 
+// A stored DATE ("yyyy-mm-dd hh:mm:ss" or "yyyy-mm-dd") as the naive date-time parseStoredDate makes,
+// built from its milliseconds: the same value at a fraction of the cost of going through QDate and
+// QTime. Invalid when the text is no such date (year 0, 31 February, 24:00:00 ...).
 QDateTime storedDate(const char *t, int length)
 {
     if (length != 19 && length != 10)
@@ -777,15 +777,7 @@ bool Result::currentCell(int column, Cell &cell) const
 
 QVariant Result::data(int field)
 {
-    if (field < 0 || field >= int(m_kinds.size()))
-        return {};
-    // The common case, a forward-only read of the statement's own row: each value straight from SQLite.
-    if (onLiveRow())
-        return liveValue(field);
-    Cell cell;
-    if (!currentCell(field, cell))
-        return {};
-    return valueOf(cell, field);
+    return rowValue(field);
 }
 
 QVariant Result::liveValue(int c) const
@@ -897,6 +889,7 @@ QVariant Result::rowValue(int column) const
 {
     if (column < 0 || column >= m_columnCount)
         return {};
+    // The common case, a forward-only read of the statement's own row: each value straight from SQLite.
     if (onLiveRow())
         return liveValue(column);
     Cell cell;

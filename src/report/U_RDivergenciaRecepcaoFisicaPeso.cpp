@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <algorithm>
@@ -447,8 +448,8 @@ void TF_RDivergenciaRecepcaoFisicaPeso::RunToPdf(Kind kind, const QString &fileN
         report.settings().showPrintDialog = false;
         report.settings().textFileName = fileName;
         report.setRowsReadableAfterRun(false); // the queries close right after
+        const auto restore = qScopeGuard([&report] { report.setRowsReadableAfterRun(true); });
         report.print(this);
-        report.setRowsReadableAfterRun(true);
     };
     if (kind == Kind::Listing) {
         openListing();

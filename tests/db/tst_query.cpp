@@ -319,7 +319,7 @@ void TestQuery::sameValuesAsQSqlQuery_data()
 }
 
 // Query reads our driver's rows past QSqlQuery; whatever it reads, on the row or back from the rows it
-// keeps, is what QSqlQuery gives for the same statement: value, type and time spec.
+// keeps, is what QSqlQuery gives for the same statement: value, type and time zone.
 void TestQuery::sameValuesAsQSqlQuery()
 {
     QFETCH(bool, uniDirectional);
