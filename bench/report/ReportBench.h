@@ -7,6 +7,7 @@
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
 #include "library/U_Library.h"
+#include "oralite/Driver.h"
 
 #include <QDate>
 #include <QProcess>
@@ -30,17 +31,33 @@ inline void setUpLikeTheBatchMode()
         qputenv("TZ", ":/etc/localtime");
 }
 
-/// Loads the library and hands it a session on database, as the ERP host does (driver and routines
-/// registered by the caller).
-inline db::Handle connectLikeTheHost(const QString &database)
+/// The library loaded and handed a session on a database, as the ERP host does; the library's exit and
+/// the session's close when it goes.
+class HostSession
 {
-    est11::loadLibrary();
-    const db::Handle handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), database,
-                                                                 erp::demoUser(), erp::demoPassword());
-    erp::enableRole(db::Session::defaultSession().connection(handle));
-    DBSync(nullptr, handle, nullptr);
-    return handle;
-}
+public:
+    explicit HostSession(const QString &database)
+    {
+        oralite::registerDriver();
+        erp::registerRoutines();
+        est11::loadLibrary();
+        m_handle = db::Session::defaultSession().open(QStringLiteral("QORALITE"), database, erp::demoUser(),
+                                                      erp::demoPassword());
+        erp::enableRole(db::Session::defaultSession().connection(m_handle));
+        DBSync(nullptr, m_handle, nullptr);
+    }
+    ~HostSession()
+    {
+        LibExit();
+        db::Session::defaultSession().close(m_handle);
+    }
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+    db::Handle handle() const { return m_handle; }
+
+private:
+    db::Handle m_handle{};
+};
 
 /// The pages of a PDF file as pdfinfo counts them; -1 when it cannot.
 inline int pdfPageCount(const QString &file)

@@ -232,9 +232,9 @@ int main(int argc, char **argv)
         std::printf("receipt of %d products x %d boxes built in %.1f s\n", products, boxes,
                     build.nsecsElapsed() / 1e9);
 
-        const db::Handle handle = benchdata::connectLikeTheHost(path);
+        const benchdata::HostSession host(path);
         {
-            QSqlQuery company(db::Session::defaultSession().connection(handle));
+            QSqlQuery company(db::Session::defaultSession().connection(host.handle()));
             if (!company.exec(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(1); END;")))
                 throw std::runtime_error(company.lastError().text().toStdString());
         }
@@ -258,8 +258,6 @@ int main(int argc, char **argv)
                 status = 1;
             }
         }
-        LibExit();
-        db::Session::defaultSession().close(handle);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_preview: %s\n", e.what());
         return 1;

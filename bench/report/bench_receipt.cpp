@@ -75,9 +75,7 @@ void buildDatabase(const QString &path, int boxesPerProduct)
 
 int runReport(int products, double adjustmentKg, const QString &database, const QString &file)
 {
-    oralite::registerDriver();
-    erp::registerRoutines();
-    const db::Handle handle = benchdata::connectLikeTheHost(database);
+    const benchdata::HostSession host(database);
     char message[512] = {};
     const double cpuStart = cpuMs();
     const int failed =
@@ -88,8 +86,6 @@ int runReport(int products, double adjustmentKg, const QString &database, const 
         return 1;
     }
     std::printf("%.3f %ld\n", (cpuMs() - cpuStart) / 1000, peakKb());
-    LibExit();
-    db::Session::defaultSession().close(handle);
     return 0;
 }
 

@@ -74,9 +74,7 @@ void buildDatabase(const QString &path)
 
 int runReport(const QString &variant, const QString &database, const QString &file)
 {
-    oralite::registerDriver();
-    erp::registerRoutines();
-    const db::Handle handle = benchdata::connectLikeTheHost(database);
+    const benchdata::HostSession host(database);
     const bool detail = variant.startsWith(QLatin1String("detail"));
     const int receipt = variant == QLatin1String("detail")      ? kDetailReceipt
                         : variant == QLatin1String("detail100") ? kHalfDetailReceipt
@@ -95,8 +93,6 @@ int runReport(const QString &variant, const QString &database, const QString &fi
         return 1;
     }
     std::printf("%.3f %.3f %ld %ld\n", seconds, (cpuMs() - cpuStart) / 1000, peakKb(), baseKb);
-    LibExit();
-    db::Session::defaultSession().close(handle);
     return 0;
 }
 
@@ -113,15 +109,10 @@ int main(int argc, char *argv[])
             if (args.at(2).startsWith(QLatin1String("floor-"))) {
                 // In the state the report starts from (library loaded, session open), so that the peaks
                 // compare the work and not the host's baseline.
-                oralite::registerDriver();
-                erp::registerRoutines();
-                const db::Handle handle = benchdata::connectLikeTheHost(args.at(3));
-                const int rc = args.at(2) == QLatin1String("floor-detail")
-                                   ? runFloor(true, kDetailReceipt, args.at(3), args.at(4))
-                                   : runFloor(false, kListingReceipt, args.at(3), args.at(4));
-                LibExit();
-                db::Session::defaultSession().close(handle);
-                return rc;
+                const benchdata::HostSession host(args.at(3));
+                return args.at(2) == QLatin1String("floor-detail")
+                           ? runFloor(true, kDetailReceipt, args.at(3), args.at(4))
+                           : runFloor(false, kListingReceipt, args.at(3), args.at(4));
             }
             return runReport(args.at(2), args.at(3), args.at(4));
         }
