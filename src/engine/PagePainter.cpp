@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -85,6 +86,40 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
         return QRectF(r.x() * pxPerMm, r.y() * pxPerMm, r.width() * pxPerMm, r.height() * pxPerMm);
     };
 
+    // Shaped texts that follow each other in one font and colour are drawn as one glyph run: a device
+    // such as the PDF engine pays for every draw call (text object, font and colour operators) far more
+    // than for a glyph, and a page of figures is hundreds of short texts. Same glyphs, same positions,
+    // same order; anything else drawn between them ends the run first.
+    QRawFont batchFont;
+    QList<quint32> batchGlyphs;
+    QList<QPointF> batchPositions;
+    auto flush = [&] {
+        if (batchGlyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(batchFont);
+        run.setGlyphIndexes(batchGlyphs);
+        run.setPositions(batchPositions);
+        painter.drawGlyphRun(QPointF(), run);
+        batchGlyphs.clear();
+        batchPositions.clear();
+    };
+    auto addGlyphs = [&](const QPointF &at, const QGlyphRun &glyphs) {
+        if (glyphs.flags() != QGlyphRun::GlyphRunFlags()) { // decorations follow the run's own extent
+            flush();
+            painter.drawGlyphRun(at, glyphs);
+            return;
+        }
+        const QRawFont font = glyphs.rawFont();
+        if (!batchGlyphs.isEmpty() && !(font == batchFont))
+            flush();
+        if (batchGlyphs.isEmpty())
+            batchFont = font;
+        batchGlyphs.append(glyphs.glyphIndexes());
+        for (const QPointF &p : glyphs.positions())
+            batchPositions.append(at + p);
+    };
+
     for (const PageItem &item : page.items) {
         if (const TextRun *run = std::get_if<TextRun>(&item)) {
             if (run->text.isEmpty())
@@ -101,29 +136,41 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
                 currentFontKey = size_t(it - fonts.begin());
             }
             if (!penIsText || currentPen != run->color) {
+                flush();
                 painter.setPen(QColor::fromRgba(run->color));
                 currentPen = run->color;
                 penIsText = true;
             }
             const QPointF at(run->mmOrigin.x() * pxPerMm, run->mmOrigin.y() * pxPerMm);
-            auto draw = [&] {
-                if (!shaped) {
-                    painter.drawText(at, run->text);
-                    return;
+            if (!shaped) {
+                auto draw = [&] { painter.drawText(at, run->text); };
+                if (run->mmClip.isValid()) {
+                    painter.save();
+                    painter.setClipRect(scaled(run->mmClip), Qt::IntersectClip);
+                    draw();
+                    painter.restore();
+                } else {
+                    draw();
                 }
-                const auto &[described, font] = fonts[currentFontKey];
-                for (const QGlyphRun &glyphs : shaped->glyphs(described, font, run->text, painter.device()))
-                    painter.drawGlyphRun(at, glyphs);
-            };
+                continue;
+            }
+            const auto &[described, font] = fonts[currentFontKey];
+            const QList<QGlyphRun> &runs = shaped->glyphs(described, font, run->text, painter.device());
             if (run->mmClip.isValid()) {
+                flush();
                 painter.save();
                 painter.setClipRect(scaled(run->mmClip), Qt::IntersectClip);
-                draw();
+                for (const QGlyphRun &glyphs : runs)
+                    painter.drawGlyphRun(at, glyphs);
                 painter.restore();
             } else {
-                draw();
+                for (const QGlyphRun &glyphs : runs)
+                    addGlyphs(at, glyphs);
             }
-        } else if (const LineItem *line = std::get_if<LineItem>(&item)) {
+            continue;
+        }
+        flush();
+        if (const LineItem *line = std::get_if<LineItem>(&item)) {
             QPen pen(QColor::fromRgba(line->color), line->ptWeight * ptToMm * pxPerMm);
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
@@ -151,6 +198,7 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
             painter.restore();
         }
     }
+    flush();
     painter.restore();
 }
 

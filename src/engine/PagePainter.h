@@ -44,7 +44,8 @@ private:
 /// PDF at 1200 dpi: 1200 / 25.4). Text is drawn at the positions measured on the reference metrics,
 /// never re-laid out, so every device shows the same layout. Leaves the painter's state as it found it.
 /// With `shaped`, texts are shaped once per cache and drawn as glyph runs (the same glyphs and
-/// positions); devices that draw many pages pass one cache for all of them.
+/// positions), texts in a row of one font and colour as one run; devices that draw many pages pass one
+/// cache for all of them.
 void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCache *shaped = nullptr);
 
 /// The device font for a FontSpec at a scale: "Arial" resolves to Liberation Sans, no hinting.

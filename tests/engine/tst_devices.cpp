@@ -71,6 +71,92 @@ private slots:
         QCOMPARE(at(100, 160), qRgb(255, 255, 255));
     }
 
+    // Shaped texts in one font and colour are drawn together; the picture must be the one drawn item by
+    // item: colours, fonts, a box painted over a text, a clipped text and an underline each end a run.
+    void shapedTextsDrawnTogetherLookAsDrawnOneByOne()
+    {
+        const double pxPerMm = 8;
+        auto text = [](double x, double y, const QString &s, QRgb color = 0xff000000, FontSpec font = {}) {
+            TextRun run;
+            run.mmOrigin = QPointF(x, y);
+            run.text = s;
+            run.color = color;
+            run.font = font;
+            return run;
+        };
+        FontSpec bold;
+        bold.bold = true;
+        FontSpec underlined;
+        underlined.underline = true;
+        Page page;
+        page.mmSize = QSizeF(120, 40);
+        page.items.emplace_back(text(5, 10, QStringLiteral("Alfa")));
+        page.items.emplace_back(text(20, 10, QStringLiteral("Beta"), 0xffd00000));
+        page.items.emplace_back(text(35, 10, QStringLiteral("Gama")));
+        page.items.emplace_back(text(50, 10, QStringLiteral("Delta"), 0xff000000, bold));
+        page.items.emplace_back(text(70, 10, QStringLiteral("Épsilon")));
+        page.items.emplace_back(text(5, 20, QStringLiteral("Zeta")));
+        RectItem cover; // hides Zeta, not what follows
+        cover.mm = QRectF(4, 15, 14, 7);
+        cover.fill = qRgb(200, 230, 200);
+        page.items.emplace_back(cover);
+        page.items.emplace_back(text(20, 20, QStringLiteral("Eta")));
+        TextRun clipped = text(35, 20, QStringLiteral("Teta muito comprida"));
+        clipped.mmClip = QRectF(35, 15, 8, 7);
+        page.items.emplace_back(clipped);
+        page.items.emplace_back(text(70, 20, QStringLiteral("Iota")));
+        page.items.emplace_back(text(5, 30, QStringLiteral("Capa"), 0xff000000, underlined));
+        page.items.emplace_back(text(25, 30, QStringLiteral("Lambda")));
+        page.items.emplace_back(LineItem{QPointF(5, 31), QPointF(60, 31), 1, 0xff0000d0});
+        page.items.emplace_back(text(40, 30, QStringLiteral("Mu")));
+
+        auto blank = [&] {
+            QImage image(QSize(int(page.mmSize.width() * pxPerMm), int(page.mmSize.height() * pxPerMm)),
+                         QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        ShapedTextCache shaped;
+        QImage together = blank();
+        {
+            QPainter painter(&together);
+            paintPage(painter, page, pxPerMm, &shaped);
+        }
+        // Each text drawn on its own, as glyph runs from the same cache; the other items by the painter.
+        QImage oneByOne = blank();
+        {
+            QPainter painter(&oneByOne);
+            for (const PageItem &item : page.items) {
+                const TextRun *run = std::get_if<TextRun>(&item);
+                if (!run) {
+                    Page single;
+                    single.mmSize = page.mmSize;
+                    single.items.push_back(item);
+                    paintPage(painter, single, pxPerMm, &shaped);
+                    continue;
+                }
+                painter.save();
+                const QFont font = deviceFont(run->font, pxPerMm, oneByOne.logicalDpiY());
+                painter.setFont(font);
+                painter.setPen(QColor::fromRgba(run->color));
+                if (run->mmClip.isValid())
+                    painter.setClipRect(QRectF(run->mmClip.topLeft() * pxPerMm, run->mmClip.size() * pxPerMm));
+                for (const QGlyphRun &glyphs : shaped.glyphs(run->font, font, run->text, &oneByOne))
+                    painter.drawGlyphRun(run->mmOrigin * pxPerMm, glyphs);
+                painter.restore();
+            }
+        }
+        int red = 0, dark = 0;
+        for (int y = 0; y < oneByOne.height(); ++y)
+            for (int x = 0; x < oneByOne.width(); ++x) {
+                const QRgb p = oneByOne.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 100;
+                dark += qGray(p) < 100;
+            }
+        QVERIFY2(red > 20 && dark > 200, "the reference drawing shows the texts");
+        QCOMPARE(together, oneByOne);
+    }
+
     void printerWritesEveryPageToAFile()
     {
         Report report(fixture(QStringLiteral("grouped.json")));
