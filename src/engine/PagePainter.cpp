@@ -36,13 +36,18 @@ QFont deviceFont(const FontSpec &fontSpec, double pxPerMm, double deviceDpiY)
     return font;
 }
 
-const QList<QGlyphRun> &ShapedTextCache::glyphs(const FontSpec &fontSpec, const QFont &font,
-                                                const QString &text, QPaintDevice *device)
+int ShapedTextCache::fontKey(const FontSpec &fontSpec)
 {
     auto known = std::find(m_fonts.begin(), m_fonts.end(), fontSpec);
     if (known == m_fonts.end())
         known = m_fonts.insert(m_fonts.end(), fontSpec);
-    Key key{int(known - m_fonts.begin()), text};
+    return int(known - m_fonts.begin());
+}
+
+const QList<QGlyphRun> &ShapedTextCache::glyphs(int fontKey, const QFont &font, const QString &text,
+                                                QPaintDevice *device)
+{
+    Key key{fontKey, text};
     auto it = m_runs.constFind(key);
     if (it != m_runs.cend())
         return *it;
@@ -76,7 +81,13 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
     const double ptToMm = 25.4 / 72.0;
 
     // A page uses a handful of fonts; a linear cache beats hashing here.
-    std::vector<std::pair<FontSpec, QFont>> fonts;
+    struct DeviceFont
+    {
+        FontSpec spec;
+        QFont font;
+        int shapedKey; // the font's key in the shaped-text cache
+    };
+    std::vector<DeviceFont> fonts;
     const FontSpec *currentFont = nullptr;
     size_t currentFontKey = 0;
     QRgb currentPen = 0;
@@ -126,13 +137,14 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
                 continue;
             if (!currentFont || !(*currentFont == run->font)) {
                 auto it = std::find_if(fonts.begin(), fonts.end(),
-                                       [run](const auto &f) { return f.first == run->font; });
+                                       [run](const DeviceFont &f) { return f.spec == run->font; });
                 if (it == fonts.end()) {
-                    fonts.emplace_back(run->font, deviceFont(run->font, pxPerMm, dpiY));
+                    fonts.push_back({run->font, deviceFont(run->font, pxPerMm, dpiY),
+                                     shaped ? shaped->fontKey(run->font) : -1});
                     it = fonts.end() - 1;
                 }
-                painter.setFont(it->second);
-                currentFont = &it->first;
+                painter.setFont(it->font);
+                currentFont = &it->spec;
                 currentFontKey = size_t(it - fonts.begin());
             }
             if (!penIsText || currentPen != run->color) {
@@ -154,8 +166,8 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
                 }
                 continue;
             }
-            const auto &[described, font] = fonts[currentFontKey];
-            const QList<QGlyphRun> &runs = shaped->glyphs(described, font, run->text, painter.device());
+            const DeviceFont &font = fonts[currentFontKey];
+            const QList<QGlyphRun> &runs = shaped->glyphs(font.shapedKey, font.font, run->text, painter.device());
             if (run->mmClip.isValid()) {
                 flush();
                 painter.save();

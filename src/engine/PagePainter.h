@@ -23,7 +23,14 @@ public:
     /// The glyphs of `text` in `font` (the device font of `fontSpec`) on `device`, positioned from the
     /// baseline's left end.
     const QList<QGlyphRun> &glyphs(const FontSpec &fontSpec, const QFont &font, const QString &text,
-                                   QPaintDevice *device);
+                                   QPaintDevice *device)
+    {
+        return glyphs(fontKey(fontSpec), font, text, device);
+    }
+    /// The same, with the font named by its key: a painter that draws many texts in one font looks the
+    /// font up once.
+    const QList<QGlyphRun> &glyphs(int fontKey, const QFont &font, const QString &text, QPaintDevice *device);
+    int fontKey(const FontSpec &fontSpec);
 
 private:
     struct Key
