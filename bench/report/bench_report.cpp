@@ -4,7 +4,8 @@
 // process set up as the host leaves it (library loaded with its windows, session open), so "base MB",
 // the peak before the work, is the same for both and the peaks compare the work.
 //
-//   bench_report           builds the database once, runs every variant in its own process, prints a table
+//   bench_report           builds the database once, runs every variant five times in processes of its own,
+//                          prints a table of medians
 //   bench_report smoke     the same on a few hundred rows, once each; exits non-zero when a variant fails
 //   bench_report run <variant> <database> <file>    one run; prints "seconds cpu-seconds peak-kB base-kB"
 //   bench_report build <database>    only builds the database (to profile one run against it)
@@ -138,51 +139,64 @@ int main(int argc, char *argv[])
         std::printf("database with %d + %d + %d + %d receipt lines built in %.1f s\n",
                     kDetailProducts * kBoxesPerProduct, kDetailProducts * kBoxesPerProduct / 2, kListingRows,
                     kListingRows / 2, build.nsecsElapsed() / 1e9);
-        // Each variant runs kRuns times in processes of its own; the best run counts (other work on a shared
-        // machine only slows runs down). The ratio compares CPU seconds, which that work inflates least.
-        const int kRuns = smoke ? 1 : 3;
-        bool failed = false;
-        std::printf("%-14s %9s %9s %7s %11s %8s %8s %9s %9s\n", "variant", "seconds", "cpu s", "pages",
-                    "pages/cpu s", "base MB", "peak MB", "cpu ratio", "mem ratio");
-        QHash<QString, double> cpuSeconds, peakMbs;
-        for (const QString variant : {"floor-detail", "detail", "detail100", "floor-listing", "listing", "listing25k"}) {
-            const QString file = dir.filePath(variant + QStringLiteral(".pdf"));
-            double wall = 0, cpu = 0, peakMb = 0, baseMb = 0;
+        // Each variant runs kRuns times in processes of its own, in rounds that take every variant in turn,
+        // so that a floor and its report meet the same machine (other work on a shared machine and its
+        // clock drift over minutes); the median run counts. The ratio compares CPU seconds, which that
+        // work inflates least.
+        const int kRuns = smoke ? 1 : 5;
+        const QStringList variants = {"floor-detail", "detail", "detail100", "floor-listing", "listing", "listing25k"};
+        struct Runs
+        {
+            std::vector<double> wall, cpu;
+            double peakMb = 0, baseMb = 0;
             bool ok = true;
-            for (int run = 0; ok && run < kRuns; ++run) {
+        };
+        QHash<QString, Runs> runs;
+        for (int run = 0; run < kRuns; ++run)
+            for (const QString &variant : variants) {
+                Runs &r = runs[variant];
+                if (!r.ok)
+                    continue;
                 QProcess child;
                 child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                child.start(QApplication::applicationFilePath(), {QStringLiteral("run"), variant, database, file});
+                child.start(QApplication::applicationFilePath(),
+                            {QStringLiteral("run"), variant, database, dir.filePath(variant + QStringLiteral(".pdf"))});
                 child.waitForFinished(-1);
                 const QStringList out =
                     QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-                ok = child.exitCode() == 0 && out.size() == 4;
-                if (!ok)
-                    break;
-                if (run == 0 || out.at(1).toDouble() < cpu) {
-                    wall = out.at(0).toDouble();
-                    cpu = out.at(1).toDouble();
-                }
-                peakMb = std::max(peakMb, out.at(2).toDouble() / 1024);
-                baseMb = std::max(baseMb, out.at(3).toDouble() / 1024);
+                r.ok = child.exitCode() == 0 && out.size() == 4;
+                if (!r.ok)
+                    continue;
+                r.wall.push_back(out.at(0).toDouble());
+                r.cpu.push_back(out.at(1).toDouble());
+                r.peakMb = std::max(r.peakMb, out.at(2).toDouble() / 1024);
+                r.baseMb = std::max(r.baseMb, out.at(3).toDouble() / 1024);
             }
-            if (!ok) {
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        bool failed = false;
+        std::printf("%d runs of each, medians\n", kRuns);
+        std::printf("%-14s %9s %9s %7s %11s %8s %8s %9s %9s\n", "variant", "seconds", "cpu s", "pages",
+                    "pages/cpu s", "base MB", "peak MB", "cpu ratio", "mem ratio");
+        for (const QString &variant : variants) {
+            const Runs &r = runs[variant];
+            if (!r.ok) {
                 std::printf("%-14s failed\n", qPrintable(variant));
                 failed = true;
                 continue;
             }
-            cpuSeconds[variant] = cpu;
-            peakMbs[variant] = peakMb;
-            const int pages = benchdata::pdfPageCount(file);
+            const double cpu = median(r.cpu);
+            const int pages = benchdata::pdfPageCount(dir.filePath(variant + QStringLiteral(".pdf")));
             const QString floor = variant.startsWith(QLatin1String("listing")) ? QStringLiteral("floor-listing")
                                                                                 : QStringLiteral("floor-detail");
             const bool compared = !variant.startsWith(QLatin1String("floor")) && variant != QLatin1String("listing25k") &&
-                                  variant != QLatin1String("detail100");
-            const QString ratio = compared ? QString::number(cpu / cpuSeconds.value(floor, cpu), 'f', 2) : "-";
-            const QString memory = compared ? QString::number(peakMb / peakMbs.value(floor, peakMb), 'f', 2) : "-";
-            std::printf("%-14s %9.2f %9.2f %7d %11.1f %8.1f %8.1f %9s %9s\n", qPrintable(variant), wall, cpu, pages,
-                        pages / cpu, baseMb, peakMb, qPrintable(ratio), qPrintable(memory));
-            std::fflush(stdout);
+                                  variant != QLatin1String("detail100") && runs[floor].ok;
+            const QString ratio = compared ? QString::number(cpu / median(runs[floor].cpu), 'f', 2) : "-";
+            const QString memory = compared ? QString::number(r.peakMb / runs[floor].peakMb, 'f', 2) : "-";
+            std::printf("%-14s %9.2f %9.2f %7d %11.1f %8.1f %8.1f %9s %9s\n", qPrintable(variant), median(r.wall), cpu,
+                        pages, pages / cpu, r.baseMb, r.peakMb, qPrintable(ratio), qPrintable(memory));
         }
         if (failed)
             return 1;
