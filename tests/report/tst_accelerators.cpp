@@ -337,8 +337,14 @@ void tst_Accelerators::visit(const WindowKind &kind, const std::function<void(QW
         if (!window)
             return;
         poll.stop();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
+        // On a loaded machine the platform's late "nothing active" from the window closed before can
+        // overtake this request: ask again.
+        bool active = false;
+        for (int attempt = 0; attempt < 10 && !active; ++attempt) {
+            window->activateWindow();
+            active = QTest::qWaitForWindowActive(window, 1000);
+        }
+        if (!active)
             qWarning("%s never became active", window->metaObject()->className());
         QTest::qWait(20); // deferred show handlers
         visit(window);
