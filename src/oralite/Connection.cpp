@@ -602,8 +602,10 @@ void Connection::syncCatalog()
     m_catalogGeneration = generation;
 }
 
-void Connection::beginStatement()
+QDateTime Connection::statementTime()
 {
+    if (m_statementTimeRead)
+        return m_session.statementTime;
     const auto &clock = RoutineCatalog::instance().clock;
     QDateTime now;
     if (clock) {
@@ -616,6 +618,8 @@ void Connection::beginStatement()
     // DATE has whole seconds and no time zone: the wall-clock time, kept as it is.
     m_session.statementTime =
         naiveDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    m_statementTimeRead = true;
+    return m_session.statementTime;
 }
 
 void Connection::execute(const QString &sql)

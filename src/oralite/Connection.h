@@ -42,8 +42,11 @@ public:
 
     /// Declares the routines and session tables registered since the last call. Throws OraError.
     void syncCatalog();
-    /// Captures SYSDATE for the statement about to run.
-    void beginStatement();
+    /// Starts a statement: its SYSDATE is read from the clock at its first use, once. Most statements
+    /// never ask, and the ERP's server clock is itself a query.
+    void beginStatement() { m_statementTimeRead = false; }
+    /// SYSDATE of the running statement (the last one, between statements).
+    QDateTime statementTime();
 
     /// Runs a statement of our own (set-up), throwing OraError on failure.
     void execute(const QString &sql);
@@ -119,6 +122,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_protectedFile; // the database file while it is open
     SessionState m_session;
+    bool m_statementTimeRead = false;
     int m_catalogGeneration = -1;
     QSet<QString> m_declared;      // flat names of routines declared on this connection
     QSet<QString> m_sessionTables; // temp names created

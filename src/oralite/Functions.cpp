@@ -258,10 +258,7 @@ void toDateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         const NlsSettings nls = connection->nls();
         QString text = implicitText(argv[0], nls, true);
         const QString format = argc > 1 ? plainText(argv[1]) : nls.dateFormat;
-        QDateTime now = connection->session().statementTime;
-        if (!now.isValid())
-            now = naiveDateTime(QDateTime::currentDateTime());
-        resultText(context, canonicalDate(parseDate(text.trimmed(), format, nls, now)));
+        resultText(context, canonicalDate(parseDate(text.trimmed(), format, nls, connection->statementTime())));
     });
 }
 
@@ -702,10 +699,7 @@ void userFunction(sqlite3_context *context, int, sqlite3_value **)
 
 void sysdateFunction(sqlite3_context *context, int, sqlite3_value **)
 {
-    QDateTime now = connectionOf(context)->session().statementTime;
-    if (!now.isValid())
-        now = naiveDateTime(QDateTime::currentDateTime());
-    resultText(context, canonicalDate(now));
+    resultText(context, canonicalDate(connectionOf(context)->statementTime()));
 }
 
 // Routines are looked up at call time, so a routine registered again under the same name takes effect

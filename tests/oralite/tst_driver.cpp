@@ -710,6 +710,13 @@ void tst_Driver::sysdateIsOnePerStatement()
     QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE FROM DUAL")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDateTime(), format::naiveDateTime(QDate(2026, 12, 16), QTime(8, 0, 1)));
+    // A statement that does not ask for it leaves the clock alone (the ERP's clock is a query).
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM VELDA_VEN.T_ITEM")));
+    QVERIFY(q.next());
+    QCOMPARE(readings, 2);
+    QVERIFY(q.exec(QStringLiteral("SELECT SYSDATE FROM DUAL")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDateTime(), format::naiveDateTime(QDate(2026, 12, 16), QTime(8, 0, 2)));
 }
 
 void tst_Driver::functionRegisteredAgainTakesEffect()
