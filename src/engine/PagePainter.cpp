@@ -83,13 +83,12 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
     // A page uses a handful of fonts; a linear cache beats hashing here.
     struct DeviceFont
     {
-        FontSpec spec;
+        FontSpec described;
         QFont font;
         int shapedKey; // the font's key in the shaped-text cache
     };
     std::vector<DeviceFont> fonts;
-    const FontSpec *currentFont = nullptr;
-    size_t currentFontKey = 0;
+    const DeviceFont *currentFont = nullptr; // into fonts, set again after every insertion
     QRgb currentPen = 0;
     bool penIsText = false;
 
@@ -135,17 +134,16 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
         if (const TextRun *run = std::get_if<TextRun>(&item)) {
             if (run->text.isEmpty())
                 continue;
-            if (!currentFont || !(*currentFont == run->font)) {
+            if (!currentFont || !(currentFont->described == run->font)) {
                 auto it = std::find_if(fonts.begin(), fonts.end(),
-                                       [run](const DeviceFont &f) { return f.spec == run->font; });
+                                       [run](const DeviceFont &f) { return f.described == run->font; });
                 if (it == fonts.end()) {
                     fonts.push_back({run->font, deviceFont(run->font, pxPerMm, dpiY),
                                      shaped ? shaped->fontKey(run->font) : -1});
                     it = fonts.end() - 1;
                 }
                 painter.setFont(it->font);
-                currentFont = &it->spec;
-                currentFontKey = size_t(it - fonts.begin());
+                currentFont = &*it;
             }
             if (!penIsText || currentPen != run->color) {
                 flush();
@@ -154,31 +152,28 @@ void paintPage(QPainter &painter, const Page &page, double pxPerMm, ShapedTextCa
                 penIsText = true;
             }
             const QPointF at(run->mmOrigin.x() * pxPerMm, run->mmOrigin.y() * pxPerMm);
-            if (!shaped) {
-                auto draw = [&] { painter.drawText(at, run->text); };
-                if (run->mmClip.isValid()) {
-                    painter.save();
-                    painter.setClipRect(scaled(run->mmClip), Qt::IntersectClip);
-                    draw();
-                    painter.restore();
-                } else {
-                    draw();
-                }
+            const QList<QGlyphRun> *runs = shaped ? &shaped->glyphs(currentFont->shapedKey, currentFont->font,
+                                                                    run->text, painter.device())
+                                                  : nullptr;
+            const bool clipped = run->mmClip.isValid();
+            if (runs && !clipped) {
+                for (const QGlyphRun &glyphs : *runs)
+                    addGlyphs(at, glyphs);
                 continue;
             }
-            const DeviceFont &font = fonts[currentFontKey];
-            const QList<QGlyphRun> &runs = shaped->glyphs(font.shapedKey, font.font, run->text, painter.device());
-            if (run->mmClip.isValid()) {
-                flush();
+            flush();
+            if (clipped) {
                 painter.save();
                 painter.setClipRect(scaled(run->mmClip), Qt::IntersectClip);
-                for (const QGlyphRun &glyphs : runs)
-                    painter.drawGlyphRun(at, glyphs);
-                painter.restore();
-            } else {
-                for (const QGlyphRun &glyphs : runs)
-                    addGlyphs(at, glyphs);
             }
+            if (runs) {
+                for (const QGlyphRun &glyphs : *runs)
+                    painter.drawGlyphRun(at, glyphs);
+            } else {
+                painter.drawText(at, run->text);
+            }
+            if (clipped)
+                painter.restore();
             continue;
         }
         flush();

@@ -604,8 +604,8 @@ void Connection::syncCatalog()
 
 QDateTime Connection::statementTime()
 {
-    if (m_statementTimeRead)
-        return m_session.statementTime;
+    if (m_statementTime.isValid())
+        return m_statementTime;
     const auto &clock = RoutineCatalog::instance().clock;
     QDateTime now;
     if (clock) {
@@ -616,10 +616,9 @@ QDateTime Connection::statementTime()
     if (!now.isValid())
         now = QDateTime::currentDateTime();
     // DATE has whole seconds and no time zone: the wall-clock time, kept as it is.
-    m_session.statementTime =
+    m_statementTime =
         naiveDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    m_statementTimeRead = true;
-    return m_session.statementTime;
+    return m_statementTime;
 }
 
 void Connection::execute(const QString &sql)

@@ -3,6 +3,7 @@
 #include "OracleFormat.h"
 #include "Routines.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -44,7 +45,7 @@ public:
     void syncCatalog();
     /// Starts a statement: its SYSDATE is read from the clock at its first use, once. Most statements
     /// never ask, and the ERP's server clock is itself a query.
-    void beginStatement() { m_statementTimeRead = false; }
+    void beginStatement() { m_statementTime = QDateTime(); }
     /// SYSDATE of the running statement (the last one, between statements).
     QDateTime statementTime();
 
@@ -122,7 +123,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_protectedFile; // the database file while it is open
     SessionState m_session;
-    bool m_statementTimeRead = false;
+    QDateTime m_statementTime; // SYSDATE of the running statement; invalid until asked for
     int m_catalogGeneration = -1;
     QSet<QString> m_declared;      // flat names of routines declared on this connection
     QSet<QString> m_sessionTables; // temp names created

@@ -44,7 +44,6 @@ public:
     QStringList enabledRoles;         // upper case
     QString nlsDateFormat = QStringLiteral("DD/MM/YYYY");
     QVariant company;                 // PKG_VELDA's current company; invalid (NULL) in a fresh session
-    QDateTime statementTime;          // SYSDATE of the running statement (Connection::statementTime)
     QVariantMap values;               // anything else a package keeps per session
 };
 

@@ -15,13 +15,9 @@ namespace {
 // Words that stand for a value of their own, not for a column.
 const QSet<QString> &valueWords()
 {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char *w : {"USER", "UID", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP", "NULL",
-                              "TRUE", "FALSE", "CASE", "DATE", "TIMESTAMP"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+    static const QSet<QString> set =
+        wordSet({"USER", "UID", "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP", "NULL", "TRUE",
+                 "FALSE", "CASE", "DATE", "TIMESTAMP"});
     return set;
 }
 
@@ -29,14 +25,10 @@ const QSet<QString> &valueWords()
 // duplicates are not interchangeable.
 const QSet<QString> &rowSensitiveWords()
 {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char *w : {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN", "LISTAGG",
-                              "WM_CONCAT", "XMLAGG", "COLLECT", "ROWNUM", "ROWID", "LEVEL", "SYS_GUID",
-                              "DBMS_RANDOM", "OVER", "CONNECT_BY_ROOT", "SYS_CONNECT_BY_PATH"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+    static const QSet<QString> set =
+        wordSet({"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE", "MEDIAN", "LISTAGG", "WM_CONCAT", "XMLAGG",
+                 "COLLECT", "ROWNUM", "ROWID", "LEVEL", "SYS_GUID", "DBMS_RANDOM", "OVER", "CONNECT_BY_ROOT",
+                 "SYS_CONNECT_BY_PATH"});
     return set;
 }
 

@@ -9,9 +9,19 @@
 #include <QString>
 #include <QVector>
 
+#include <initializer_list>
 #include <optional>
 
 namespace oralite::translation {
+
+/// A set of words (upper case, as tokens carry them) from a list of literals.
+inline QSet<QString> wordSet(std::initializer_list<const char *> words)
+{
+    QSet<QString> set;
+    for (const char *w : words)
+        set.insert(QString::fromLatin1(w));
+    return set;
+}
 
 /// Builds SQLite text from fragments, putting a blank wherever two pieces would otherwise run
 /// together into one token ("'a''b'", "--", ":X" ...).

@@ -31,35 +31,23 @@ bool needsSpace(QChar p, QChar n)
 // Words that end an operand: an identifier after a complete operand is an alias, these are not.
 const QSet<QString> &keywords()
 {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char *w :
-             {"SELECT",    "FROM",    "WHERE",     "AND",      "OR",    "NOT",       "AS",      "IS",
-              "IN",        "LIKE",    "LIKEC",     "LIKE2",    "LIKE4", "BETWEEN",   "ESCAPE",  "THEN",
-              "ELSE",      "END",     "WHEN",      "ORDER",    "GROUP", "BY",        "HAVING",  "UNION",
-              "INTERSECT", "MINUS",   "EXCEPT",    "ASC",      "DESC",  "NULLS",     "ON",      "JOIN",
-              "LEFT",      "RIGHT",   "INNER",     "OUTER",    "FULL",  "CROSS",     "NATURAL", "USING",
-              "SET",       "VALUES",  "INTO",      "DISTINCT", "ALL",   "UNIQUE",    "ANY",     "SOME",
-              "EXISTS",    "CONNECT", "START",     "WITH",     "PRIOR", "FOR",       "UPDATE",  "DELETE",
-              "INSERT",    "MERGE",   "RETURNING", "DEFAULT",  "OVER",  "PARTITION", "WITHIN",  "KEEP",
-              "BEGIN",     "DECLARE", "IDENTIFIED"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+    static const QSet<QString> set =
+        wordSet({"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "IS", "IN", "LIKE", "LIKEC", "LIKE2", "LIKE4",
+                 "BETWEEN", "ESCAPE", "THEN", "ELSE", "END", "WHEN", "ORDER", "GROUP", "BY", "HAVING", "UNION",
+                 "INTERSECT", "MINUS", "EXCEPT", "ASC", "DESC", "NULLS", "ON", "JOIN", "LEFT", "RIGHT", "INNER",
+                 "OUTER", "FULL", "CROSS", "NATURAL", "USING", "SET", "VALUES", "INTO", "DISTINCT", "ALL", "UNIQUE",
+                 "ANY", "SOME", "EXISTS", "CONNECT", "START", "WITH", "PRIOR", "FOR", "UPDATE", "DELETE", "INSERT",
+                 "MERGE", "RETURNING", "DEFAULT", "OVER", "PARTITION", "WITHIN", "KEEP", "BEGIN", "DECLARE",
+                 "IDENTIFIED"});
     return set;
 }
 
 // Functions whose result is text whatever their argument: a date string compared with them stays text.
 const QSet<QString> &textFunctions()
 {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char *w :
-             {"UPPER", "LOWER", "TO_CHAR", "SUBSTR", "SUBSTRB", "TRIM", "LTRIM", "RTRIM", "REPLACE", "LPAD",
-              "RPAD", "CONCAT", "INITCAP", "TRANSLATE", "CHR", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+    static const QSet<QString> set =
+        wordSet({"UPPER", "LOWER", "TO_CHAR", "SUBSTR", "SUBSTRB", "TRIM", "LTRIM", "RTRIM", "REPLACE", "LPAD", "RPAD",
+                 "CONCAT", "INITCAP", "TRANSLATE", "CHR", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP"});
     return set;
 }
 
@@ -199,13 +187,9 @@ bool StatementWriter::callPosition(int i) const
     const Token &t = m_t[i - 1];
     if (t.type == Token::Type::Op)
         return !t.isOp(QLatin1StringView(")")) && !t.isOp(QLatin1StringView("."));
-    static const QSet<QString> before = [] {
-        QSet<QString> s;
-        for (const char *w : {"SELECT", "WHERE", "AND", "OR", "NOT", "WHEN", "THEN", "ELSE", "CASE", "HAVING",
-                              "BY", "DISTINCT", "UNIQUE", "ALL", "LIKE", "BETWEEN", "ESCAPE", "PRIOR"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
+    static const QSet<QString> before =
+        wordSet({"SELECT", "WHERE", "AND", "OR", "NOT", "WHEN", "THEN", "ELSE", "CASE", "HAVING", "BY", "DISTINCT",
+                 "UNIQUE", "ALL", "LIKE", "BETWEEN", "ESCAPE", "PRIOR"});
     return t.type == Token::Type::Word && before.contains(t.upper);
 }
 
