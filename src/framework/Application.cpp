@@ -1,14 +1,18 @@
 #include "framework/Application.h"
 
+#include "controls/DesktopKeys.h"
 #include "controls/EventGuard.h"
 #include "db/DatabaseError.h"
 #include "db/DatasetModel.h"
+#include "db/LockWait.h"
 #include "framework/Messages.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFont>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -34,6 +38,25 @@ public:
 private:
     QEventLoop *m_loop;
 };
+
+bool g_lockHourglass = false;
+
+// A statement waits for another session's lock with the window frozen: the hourglass says why. It
+// stays until the event loop runs again (the action ended, or its error box is up), which also
+// begins the next user action for the one-wait rule.
+void onLockWait(db::LockWaitEvent event)
+{
+    if (event != db::LockWaitEvent::Begins || g_lockHourglass || !g_application ||
+        QThread::currentThread() != g_application->thread())
+        return;
+    g_lockHourglass = true;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QTimer::singleShot(0, g_application, [] {
+        g_lockHourglass = false;
+        QApplication::restoreOverrideCursor();
+        db::newLockWaitAction();
+    });
+}
 
 } // namespace
 
@@ -76,6 +99,8 @@ Application *Application::create()
     });
     // A grid that meets an error while fetching rows shows it like any handler's error.
     db::DatasetModel::setErrorHandler([](const db::DatabaseError &e) { handleException(nullptr, e); });
+    db::setOneLockWaitPerAction(true);
+    db::setLockWaitObserver(onLockWait);
     // The windows' font; Liberation Sans has its metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     return g_application;
@@ -86,6 +111,14 @@ void Application::destroy()
     if (g_application) {
         controls::setEventGuard({});
         db::DatasetModel::setErrorHandler({});
+        // The keyboard filter's code goes with the library; the host's application may live on.
+        controls::endDesktopKeys();
+        db::setLockWaitObserver({});
+        db::setOneLockWaitPerAction(false);
+        if (g_lockHourglass) {
+            g_lockHourglass = false;
+            QApplication::restoreOverrideCursor();
+        }
     }
     delete g_application;
     g_application = nullptr;

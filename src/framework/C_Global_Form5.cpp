@@ -1,5 +1,6 @@
 #include "framework/C_Global_Form5.h"
 
+#include "controls/DesktopKeys.h"
 #include "framework/FormParts.h"
 
 #include <QFrame>
@@ -13,6 +14,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     framework::applyFormFont(this);
+    controls::followDesktopKeys(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "framework/C_Print_Form5.h"
 
+#include "controls/DesktopKeys.h"
 #include "framework/Application.h"
 #include "framework/EAbort.h"
 #include "framework/SiLang.h"
@@ -19,6 +20,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     framework::applyFormFont(this);
+    controls::followDesktopKeys(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "framework/Localizer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringConverter>
 #include <QTextStream>
@@ -31,6 +32,14 @@ QString unescape(const QString &value)
     return out;
 }
 
+std::runtime_error unreadable(const QString &path, const QString &why)
+{
+    return std::runtime_error(
+        QCoreApplication::translate("Localizer", "Não foi possível ler o arquivo de tradução %1: %2")
+            .arg(path, why)
+            .toStdString());
+}
+
 } // namespace
 
 Localizer::Localizer(QObject *parent) : QTranslator(parent) {}
@@ -39,16 +48,12 @@ void Localizer::loadFromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(QStringLiteral("Cannot read the translation file %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw unreadable(path, file.errorString());
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     const QString text = in.readAll();
     if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Cannot read the translation file %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw unreadable(path, file.errorString());
     loadFromText(text);
 }
 

@@ -1,5 +1,6 @@
 #include "framework/U_Preview.h"
 
+#include "controls/DesktopKeys.h"
 #include "controls/NumEdit.h"
 #include "engine/Devices.h"
 #include "engine/Report.h"
@@ -117,6 +118,7 @@ TF_Preview::TF_Preview(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     framework::applyFormFont(this);
+    controls::followDesktopKeys(this);
     resize(979, 692);
 
     auto *layout = new QVBoxLayout(this);
@@ -531,6 +533,14 @@ void TF_Preview::hideEvent(QHideEvent *event)
 
 void TF_Preview::contextMenuEvent(QContextMenuEvent *event)
 {
+    // Only the aids this report has: an item that would do nothing is not offered.
+    const auto offer = [this](const QString &name, const QWidget *aid) {
+        if (QAction *action = findChild<QAction *>(name))
+            action->setVisible(aid->isVisible());
+    };
+    offer(QStringLiteral("Localizar1"), ppViewer1->searchEdit());
+    offer(QStringLiteral("Indice1"), ppViewer1->outlineView());
+    offer(QStringLiteral("Miniaturas1"), ppViewer1->thumbnailView());
     PopupMenu1->popup(event->globalPos());
 }
 

@@ -63,8 +63,7 @@ void run(const QString &fileName, int kind, double company, double receipt, cons
     form.cbEmpresa->reload();
     form.cbEmpresa->setKeyValue(company);
     if (!form.cbEmpresa->keyValue().isValid())
-        throw std::runtime_error(
-            QStringLiteral("Empresa %1 não encontrada ou sem permissão.").arg(company, 0, 'f', 0).toStdString());
+        throw std::runtime_error(TF_RDivergenciaRecepcaoFisicaPeso::companyMissingMessage(company).toStdString());
     form.edtRecepcao->setValue(receipt);
     form.edtAjuste->setValue(adjustment);
     QDate from = start, to = end;
@@ -82,7 +81,7 @@ void run(const QString &fileName, int kind, double company, double receipt, cons
     {
         const std::optional<QString> entity = form.receiptEntity();
         if (!entity)
-            throw std::runtime_error(report::unknownReceiptMessage().toStdString());
+            throw std::runtime_error(form.receiptRefusal().toStdString());
         form.lblRecepcao->setText(*entity);
     }
     (kind == 0 ? form.rbDivergenciasRecepcao : form.rbDetalhesRecepcao)->setChecked(true);

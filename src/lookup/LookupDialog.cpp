@@ -1,5 +1,6 @@
 #include "lookup/LookupDialog.h"
 
+#include "controls/DesktopKeys.h"
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "db/Query.h"
@@ -27,6 +28,7 @@ LookupDialog::LookupDialog(const QString &objectName, int widthPx, int heightPx,
 {
     setObjectName(objectName);
     resize(widthPx, heightPx);
+    controls::followDesktopKeys(this);
 
     const ToolBar bar = toolBar(this, withLocate);
     Panel_ToolBar = bar.panel;

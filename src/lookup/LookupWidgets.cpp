@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -245,9 +246,17 @@ QVariant resultValue(db::Query *query, int resultField)
 void fitColumns(QTableView *grid, int maxWidthPx)
 {
     QHeaderView *titles = grid->horizontalHeader();
+    const bool hasRows = grid->model() && grid->model()->rowCount() > 0;
     for (int column = 0; column < titles->count(); ++column) {
         if (titles->isSectionHidden(column))
             continue;
+        if (!hasRows) {
+            // Nothing found: fitted to their titles alone the columns would squeeze together.
+            const int width = std::max({titles->sectionSize(column), titles->sectionSizeHint(column),
+                                        titles->defaultSectionSize()});
+            titles->resizeSection(column, std::min(width, maxWidthPx));
+            continue;
+        }
         const int width = std::max(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column),
                                    titles->sectionSizeHint(column));
         titles->resizeSection(column, std::min(width, maxWidthPx));

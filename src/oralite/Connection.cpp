@@ -2,6 +2,7 @@
 
 #include "Driver.h"
 #include "Functions.h"
+#include "LockWait.h"
 #include "Logging.h"
 #include "OraError.h"
 #include "SqliteValues.h"
@@ -25,9 +26,6 @@
 namespace oralite {
 
 namespace {
-
-// Several processes (the host, the database tool, tests) share one database file.
-constexpr int busyTimeoutMs = 10000;
 
 QMutex registryMutex;
 // Never destroyed: a connection released while the process exits (after statics are gone) still
@@ -315,7 +313,8 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
         connection->m_protectedFile = mainFile;
     }
     try {
-        sqlite3_busy_timeout(db, busyTimeoutMs);
+        // Several processes (the host, the database tool, tests) share one database file.
+        sqlite3_busy_handler(db, lockWaitBusyHandler, &connection->m_lockWait);
         // What one statement can allocate is bounded: each value, the statement's text, the
         // columns of a row (Oracle's most), and SQLite's memory in the process.
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxValueBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LockWait.h"
 #include "OracleFormat.h"
 #include "Routines.h"
 
@@ -121,6 +122,7 @@ private:
     QSet<QString> m_roleTables;    // session (TEMP) tables of the database, upper case
 
     sqlite3 *m_db = nullptr;
+    LockWaitState m_lockWait;
     QString m_protectedFile; // the database file while it is open
     SessionState m_session;
     QDateTime m_statementTime; // SYSDATE of the running statement; invalid until asked for

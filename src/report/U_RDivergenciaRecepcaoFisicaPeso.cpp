@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -283,10 +284,20 @@ void TF_RDivergenciaRecepcaoFisicaPeso::FormShow(QObject *Sender)
         Q_Empresa->open();
     }
     cbEmpresa->reload();
-    cbEmpresa->setKeyValue(EmpresaAtual());
+    const QVariant company = EmpresaAtual();
+    cbEmpresa->setKeyValue(company);
     const QDate today = est11::workstationClock()().date();
     edtDataInicial->setDate(today);
     edtDataFinal->setDate(today);
+    // An empty company box says nothing by itself: a session company the user may not see, or one
+    // that does not exist, is named once the window is up.
+    // (A session of all companies, 0 or less, names none.)
+    if (!cbEmpresa->keyValue().isValid() && company.toDouble() > 0) {
+        const QString message = companyMissingMessage(company.toDouble());
+        QTimer::singleShot(0, this, [this, message] {
+            Application::guard(this, [&] { Messages::warning(message); });
+        });
+    }
 }
 
 double TF_RDivergenciaRecepcaoFisicaPeso::codigoEmpresa() const
@@ -339,7 +350,7 @@ void TF_RDivergenciaRecepcaoFisicaPeso::validateReceipt()
     }
     // Leaving the edit (which starting the action does) has just said so for these very parameters.
     if (m_refusedReceipt != receiptChoice())
-        Messages::warning(report::unknownReceiptMessage());
+        Messages::warning(receiptRefusal());
     lblRecepcao->setText(report::allReceiptsCaption());
     edtRecepcao->setFocus();
     Abort();
@@ -486,9 +497,28 @@ void TF_RDivergenciaRecepcaoFisicaPeso::btnRecepcaoClick(QObject *)
 
 std::optional<QString> TF_RDivergenciaRecepcaoFisicaPeso::receiptEntity() const
 {
+    return receiptEntity(!edtDataInicial->date().isNull() && !edtDataFinal->date().isNull());
+}
+
+QString TF_RDivergenciaRecepcaoFisicaPeso::receiptRefusal() const
+{
+    const bool withPeriod = !edtDataInicial->date().isNull() && !edtDataFinal->date().isNull();
+    if (withPeriod && receiptEntity(false))
+        return tr("Recepção fora do período informado (%1 a %2)!")
+            .arg(edtDataInicial->date().toString(QStringLiteral("dd/MM/yyyy")),
+                 edtDataFinal->date().toString(QStringLiteral("dd/MM/yyyy")));
+    return report::unknownReceiptMessage();
+}
+
+QString TF_RDivergenciaRecepcaoFisicaPeso::companyMissingMessage(double company)
+{
+    return tr("Empresa %1 não encontrada ou sem permissão.").arg(company, 0, 'f', 0);
+}
+
+std::optional<QString> TF_RDivergenciaRecepcaoFisicaPeso::receiptEntity(bool withPeriod) const
+{
     const QDate start = edtDataInicial->date();
     const QDate end = edtDataFinal->date();
-    const bool withPeriod = !start.isNull() && !end.isNull();
 
     db::Query check(nullptr, QStringLiteral("Data_Base"));
     check.setSql(report::statements::receiptCheck(withPeriod));
@@ -519,7 +549,7 @@ void TF_RDivergenciaRecepcaoFisicaPeso::edtRecepcaoExit(QObject *)
         return;
     }
     m_refusedReceipt = receiptChoice();
-    Messages::warning(report::unknownReceiptMessage());
+    Messages::warning(receiptRefusal());
     edtRecepcao->setFocus();
     lblRecepcao->setText(report::allReceiptsCaption());
 }

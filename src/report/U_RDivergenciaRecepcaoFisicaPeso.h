@@ -110,6 +110,11 @@ public:
     /// The receipt check's statement for the receipt, company and period of the controls: the receipt's
     /// entity, or nothing when there is no such receipt (for the period when both dates are filled).
     std::optional<QString> receiptEntity() const;
+    /// What the receipt check says of a receipt it refused: that it lies outside the period (a period
+    /// is given and the receipt is the company's), or the system's "unknown receipt" message.
+    QString receiptRefusal() const;
+    /// Shown when a company is not among the companies the user may see, or does not exist.
+    static QString companyMissingMessage(double company);
 
     /// The company parameters of a run: the company list's current row.
     double codigoEmpresa() const;
@@ -146,6 +151,7 @@ private:
         bool operator==(const ReceiptChoice &) const = default;
     };
     ReceiptChoice receiptChoice() const;
+    std::optional<QString> receiptEntity(bool withPeriod) const;
 
     std::unique_ptr<engine::Report> m_ppReport1;
     std::unique_ptr<engine::Report> m_ppReport;

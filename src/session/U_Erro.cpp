@@ -1,5 +1,6 @@
 #include "session/U_Erro.h"
 
+#include "controls/DesktopKeys.h"
 #include "db/Query.h"
 #include "framework/Application.h"
 #include "framework/FormParts.h"
@@ -48,6 +49,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     framework::applyFormFont(this);
+    controls::followDesktopKeys(this);
     setFixedSize(479, 208);
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -156,9 +158,11 @@ void TF_Erro::traduzirMensagem(const QString &mensagem)
     } catch (const std::exception &falha) {
         // The database could not word the error (locked, read-only, gone): say so in the user's
         // language rather than show a raw text; both raw texts stay to be copied.
+        // The menu item keeps its Portuguese caption in every language: name it as it is shown.
         Memo1->setPlainText(tr("Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. "
-                               "Tente novamente; se o erro continuar, copie as informações técnicas "
-                               "(botão direito nesta mensagem) e envie ao suporte."));
+                               "Tente novamente; se o erro continuar, clique com o botão direito nesta "
+                               "mensagem, escolha \"Copiar informações técnicas\" e envie o texto ao "
+                               "suporte."));
         sMensagemTecnica = mensagem + QLatin1Char('\n') + exceptionMessage(falha);
     }
     // An error raised while the dialog is up (a timer, a nested loop) only replaces its text.

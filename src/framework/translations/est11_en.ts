@@ -183,10 +183,17 @@
     </message>
 </context>
 <context>
+    <name>Localizer</name>
+    <message>
+        <source>Não foi possível ler o arquivo de tradução %1: %2</source>
+        <translation>Cannot read the translation file %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TF_Erro</name>
     <message>
-        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, copie as informações técnicas (botão direito nesta mensagem) e envie ao suporte.</source>
-        <translation>An error occurred and the database could not describe it just now. Try again; if the error persists, copy the technical information (right-click this message) and send it to support.</translation>
+        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, clique com o botão direito nesta mensagem, escolha &quot;Copiar informações técnicas&quot; e envie o texto ao suporte.</source>
+        <translation>An error occurred and the database could not describe it just now. Try again; if the error persists, right-click this message, choose &quot;Copiar informações técnicas&quot; and send the text to support.</translation>
     </message>
 </context>
 <context>
@@ -274,6 +281,17 @@
     <message>
         <source>.:: Advertência ::.</source>
         <translation>.:: Warning ::.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_RDivergenciaRecepcaoFisicaPeso</name>
+    <message>
+        <source>Empresa %1 não encontrada ou sem permissão.</source>
+        <translation>Company %1 not found, or not allowed to this user.</translation>
+    </message>
+    <message>
+        <source>Recepção fora do período informado (%1 a %2)!</source>
+        <translation>Receipt outside the chosen period (%1 to %2)!</translation>
     </message>
 </context>
 <context>

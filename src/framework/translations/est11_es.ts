@@ -183,10 +183,17 @@
     </message>
 </context>
 <context>
+    <name>Localizer</name>
+    <message>
+        <source>Não foi possível ler o arquivo de tradução %1: %2</source>
+        <translation>No se pudo leer el archivo de traducción %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TF_Erro</name>
     <message>
-        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, copie as informações técnicas (botão direito nesta mensagem) e envie ao suporte.</source>
-        <translation>Ocurrió un error y la base de datos no pudo describirlo ahora. Intente de nuevo; si el error continúa, copie la información técnica (botón derecho sobre este mensaje) y envíela al soporte.</translation>
+        <source>Ocorreu um erro e o banco de dados não pôde descrevê-lo agora. Tente novamente; se o erro continuar, clique com o botão direito nesta mensagem, escolha &quot;Copiar informações técnicas&quot; e envie o texto ao suporte.</source>
+        <translation>Ocurrió un error y la base de datos no pudo describirlo ahora. Intente de nuevo; si el error continúa, haga clic con el botón derecho sobre este mensaje, elija &quot;Copiar informações técnicas&quot; y envíe el texto al soporte.</translation>
     </message>
 </context>
 <context>
@@ -274,6 +281,17 @@
     <message>
         <source>.:: Advertência ::.</source>
         <translation>.:: Advertencia ::.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_RDivergenciaRecepcaoFisicaPeso</name>
+    <message>
+        <source>Empresa %1 não encontrada ou sem permissão.</source>
+        <translation>Empresa %1 no encontrada o sin permiso.</translation>
+    </message>
+    <message>
+        <source>Recepção fora do período informado (%1 a %2)!</source>
+        <translation>¡Recepción fuera del período informado (%1 a %2)!</translation>
     </message>
 </context>
 <context>
