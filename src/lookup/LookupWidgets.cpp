@@ -23,6 +23,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <stdexcept>
@@ -245,22 +246,29 @@ QVariant resultValue(db::Query *query, int resultField)
 
 void fitColumns(QTableView *grid, int maxWidthPx)
 {
+    // The widths the last rows found were given, by column title: a search that finds nothing keeps
+    // them, as fitted to their titles alone the columns would squeeze together.
+    static const char *const kFittedWidths = "est11FittedWidths";
     QHeaderView *titles = grid->horizontalHeader();
-    const bool hasRows = grid->model() && grid->model()->rowCount() > 0;
+    QAbstractItemModel *model = grid->model();
+    const bool hasRows = model && model->rowCount() > 0;
+    QVariantMap fitted = grid->property(kFittedWidths).toMap();
     for (int column = 0; column < titles->count(); ++column) {
         if (titles->isSectionHidden(column))
             continue;
-        if (!hasRows) {
-            // Nothing found: fitted to their titles alone the columns would squeeze together.
-            const int width = std::max({titles->sectionSize(column), titles->sectionSizeHint(column),
-                                        titles->defaultSectionSize()});
-            titles->resizeSection(column, std::min(width, maxWidthPx));
-            continue;
+        const QString title = model ? model->headerData(column, Qt::Horizontal).toString() : QString();
+        int width = 0;
+        if (hasRows) {
+            width = std::max(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column),
+                             titles->sectionSizeHint(column));
+            fitted.insert(title, std::min(width, maxWidthPx));
+        } else {
+            width = std::max({fitted.value(title).toInt(), titles->sectionSizeHint(column),
+                              titles->defaultSectionSize()});
         }
-        const int width = std::max(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column),
-                                   titles->sectionSizeHint(column));
         titles->resizeSection(column, std::min(width, maxWidthPx));
     }
+    grid->setProperty(kFittedWidths, fitted);
 }
 
 QPushButton *toolButton(const QString &text, QWidget *parent)

@@ -14,8 +14,10 @@
 #include "framework/U_Preview.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QTimer>
 #include <QToolButton>
@@ -176,6 +178,41 @@ private slots:
             closed = !p->isVisible();
         });
         QVERIFY(closed);
+    }
+
+    void contextMenuOffersOnlyTheReportsAids_data()
+    {
+        QTest::addColumn<bool>("outline");
+        QTest::addColumn<bool>("search");
+        QTest::newRow("outline, no search") << true << false;
+        QTest::newRow("search, no outline") << false << true;
+        QTest::newRow("neither (the receipt detail)") << false << false;
+    }
+
+    void contextMenuOffersOnlyTheReportsAids()
+    {
+        QFETCH(bool, outline);
+        QFETCH(bool, search);
+        m_source->report.settings().outlineEnabled = outline;
+        m_source->report.settings().outlineVisible = outline;
+        m_source->report.settings().textSearchEnabled = search;
+        QStringList offered;
+        run([&offered](TF_Preview *p) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), p->mapToGlobal(QPoint(20, 20)));
+            QCoreApplication::sendEvent(p, &event);
+            QTRY_VERIFY(p->PopupMenu1->isVisible());
+            for (QAction *action : p->PopupMenu1->actions())
+                if (action->isVisible() && !action->isSeparator())
+                    offered << action->objectName();
+            p->PopupMenu1->hide();
+        });
+        QStringList expected{"Imprime1", "Irparapgina1", "Zoom1"};
+        if (search)
+            expected << "Localizar1";
+        if (outline)
+            expected << "Indice1";
+        expected << "Sair1";
+        QCOMPARE(offered, expected);
     }
 
     void printGoesThroughTheEnginesDialog()

@@ -52,6 +52,7 @@ private slots:
     void enterInSearchBox_data();
     void enterInSearchBox();
     void twoSearchesLeaveOneConditionLine();
+    void searchFindingNothingKeepsTheColumnsApart();
     void rowIdCountedButHidden_data();
     void rowIdCountedButHidden();
     void orderFieldReplacedByTitleClick();
@@ -128,6 +129,40 @@ void TestPesquisaGlobal5::enterInSearchBox()
         QCOMPARE(focus, rowsFound >= 2 ? static_cast<QWidget *>(m_dialog->Word_Search) : m_dialog->DBGrid1);
     }
     QVERIFY(!m_dialog->Query->isActive());
+}
+
+void TestPesquisaGlobal5::searchFindingNothingKeepsTheColumnsApart()
+{
+    QList<int> withRows, withoutRows, titleWidths;
+    whenModal([&](QDialog *) {
+        QHeaderView *titles = m_dialog->DBGrid1->horizontalHeader();
+        const auto widths = [titles] {
+            QList<int> sizes;
+            for (int column = 0; column < titles->count(); ++column)
+                if (!titles->isSectionHidden(column))
+                    sizes << titles->sectionSize(column);
+            return sizes;
+        };
+        withRows = widths();
+        m_dialog->Word_Search->setText(QStringLiteral("nobody"));
+        press(m_dialog->Word_Search, Qt::Key_Return);
+        QCOMPARE(m_dialog->gridModel()->rowCount(), 0);
+        withoutRows = widths();
+        for (int column = 0; column < titles->count(); ++column)
+            if (!titles->isSectionHidden(column))
+                titleWidths << titles->sectionSizeHint(column);
+        press(m_dialog->DBGrid1, Qt::Key_Escape);
+    });
+    m_dialog->Open(People, 1, 2, 3, pgWordSearch, QString());
+    QVERIFY(!withRows.isEmpty());
+    QCOMPARE(withoutRows.size(), withRows.size());
+    for (int i = 0; i < withoutRows.size(); ++i) {
+        // never squeezed to the title alone, nor narrower than the rows made it
+        QVERIFY2(withoutRows.at(i) >= withRows.at(i), qPrintable(QString::number(i)));
+        QVERIFY2(withoutRows.at(i) >= m_dialog->DBGrid1->horizontalHeader()->defaultSectionSize() ||
+                     withoutRows.at(i) > titleWidths.at(i),
+                 qPrintable(QString::number(i)));
+    }
 }
 
 void TestPesquisaGlobal5::twoSearchesLeaveOneConditionLine()

@@ -1,7 +1,8 @@
 // The Alt letters of every window of the library, in the three languages: in each window no two
 // visible, enabled controls underline the same letter, each underlined letter fires exactly its own
 // control once (its real handler running, seen by what it does), and every other letter fires nothing,
-// hidden controls included.
+// hidden controls included. An Alt combination never types into the control that has the focus, and
+// the window's accelerators fire from every one of them.
 
 #include "ReportFixture.h"
 
@@ -20,6 +21,8 @@
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +72,43 @@ QMultiMap<QChar, QWidget *> letterOwners(QWidget *window)
             owners.insert(letter, label);
     }
     return owners;
+}
+
+/// The controls of a window that take typed text or a choice: edits (numeric, date, path, search),
+/// drop-down lists and spin boxes, as the keyboard reaches them.
+QList<QWidget *> editors(QWidget *window)
+{
+    QList<QWidget *> found;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() != window || !widget->isVisible() || !widget->isEnabled() ||
+            widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        // an edit inside a list or spin box is that control's
+        if (qobject_cast<QLineEdit *>(widget) && (qobject_cast<QComboBox *>(widget->parentWidget()) ||
+                                                  qobject_cast<QAbstractSpinBox *>(widget->parentWidget())))
+            continue;
+        if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QAbstractSpinBox *>(widget))
+            found << widget;
+    }
+    return found;
+}
+
+/// What the clerk sees in those controls: texts and choices, one line each.
+QStringList contents(const QList<QWidget *> &controls)
+{
+    QStringList lines;
+    for (QWidget *control : controls) {
+        QString value;
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            value = edit->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            value = QString::number(combo->currentIndex()) + QLatin1Char(' ') + combo->currentText();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+            value = spin->text();
+        lines << control->objectName() + QStringLiteral(": ") + value;
+    }
+    return lines;
 }
 
 /// Every control of a window that an Alt letter can fire, visible or not, watched while it lives: a
@@ -190,6 +230,12 @@ private slots:
 
     void everyLetterFiresExactlyItsOwner_data();
     void everyLetterFiresExactlyItsOwner();
+    void altNeverTypesIntoAControl_data();
+    void altNeverTypesIntoAControl();
+    void exportFiresFromEveryControl_data();
+    void exportFiresFromEveryControl();
+    void escClosesTheOpenListOnly_data();
+    void escClosesTheOpenListOnly();
 
 private:
     WindowKind kind(const QString &window);
@@ -489,6 +535,144 @@ void tst_Accelerators::everyLetterFiresExactlyItsOwner()
         });
         QCOMPARE(outcome, name + QLatin1Char(' ') + effects.at(i));
     }
+}
+
+void tst_Accelerators::altNeverTypesIntoAControl_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("language");
+    const QStringList windows{"EST11 report window", "preview window",      "export dialog",
+                              "word-search lookup",  "multi-select lookup", "classic lookup",
+                              "two-list lookup"};
+    const QList<QPair<int, QString>> languages{{LanguageDispatcher::Portuguese, "Portuguese"},
+                                               {LanguageDispatcher::Spanish, "Spanish"},
+                                               {LanguageDispatcher::English, "English"}};
+    for (const auto &[language, languageName] : languages)
+        for (const QString &window : windows)
+            QTest::addRow("%s, %s", qPrintable(window), qPrintable(languageName)) << window << language;
+}
+
+void tst_Accelerators::altNeverTypesIntoAControl()
+{
+    QFETCH(QString, window);
+    QFETCH(int, language);
+    LanguageDispatcher::main()->setActiveLanguage(language);
+    const WindowKind kind = this->kind(window);
+    visit(kind, [&](QWidget *shown) {
+        const QList<QWidget *> controls = editors(shown);
+        QVERIFY2(!controls.isEmpty(), "the window has no control to type into");
+        const QMultiMap<QChar, QWidget *> owners = letterOwners(shown);
+        for (QWidget *control : controls) {
+            // GIVEN the focus in the control, as the clerk leaves it (its exit and entry handlers ran)
+            control->setFocus(Qt::TabFocusReason);
+            QTest::qWait(10);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && (focus == control || control->isAncestorOf(focus)),
+                     qPrintable(control->objectName() + " does not take the focus"));
+            const QStringList before = contents(controls);
+            FireLog log(shown);
+            m_messages.clear();
+            m_closer.start(shown);
+            // WHEN every letter and digit no control underlines is pressed with Alt
+            QString keys;
+            for (char16_t key = u'0'; key <= u'Z'; ++key) {
+                if ((key > u'9' && key < u'A') || owners.contains(QChar(key)))
+                    continue;
+                QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+                keys += QChar(key);
+            }
+            QTest::qWait(50);
+            m_closer.stop();
+            // THEN nothing was typed, chosen or fired
+            QCOMPARE(contents(controls), before);
+            QVERIFY2(log.fired.isEmpty() && m_closer.seen.isEmpty() && m_messages.isEmpty(),
+                     qPrintable(QStringLiteral("Alt+[%1] in %2: %3 %4 %5")
+                                    .arg(keys, control->objectName(), log.fired.join(QLatin1Char(' ')),
+                                         m_closer.seen.join(QLatin1Char(' ')), m_messages.join(QLatin1Char(' ')))));
+            QVERIFY(shown->isVisible());
+        }
+    });
+}
+
+void tst_Accelerators::exportFiresFromEveryControl_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Portuguese") << int(LanguageDispatcher::Portuguese);
+    QTest::newRow("Spanish") << int(LanguageDispatcher::Spanish);
+    QTest::newRow("English") << int(LanguageDispatcher::English); // "&Export": Alt+E, an exponent to a number
+}
+
+void tst_Accelerators::exportFiresFromEveryControl()
+{
+    QFETCH(int, language);
+    LanguageDispatcher::main()->setActiveLanguage(language);
+    const WindowKind kind = this->kind(QStringLiteral("EST11 report window"));
+    QStringList controlNames;
+    visit(kind, [&](QWidget *shown) {
+        for (QWidget *control : editors(shown))
+            controlNames << control->objectName();
+    });
+    QVERIFY(controlNames.contains(QStringLiteral("edtAjuste")));
+    for (const QString &name : std::as_const(controlNames)) {
+        QString outcome;
+        QStringList before, after;
+        visit(kind, [&](QWidget *shown) {
+            QWidget *control = shown->findChild<QWidget *>(name);
+            control->setFocus(Qt::TabFocusReason);
+            QTest::qWait(10);
+            before = contents(editors(shown));
+            auto *exportButton = shown->findChild<QAbstractButton *>(QStringLiteral("B_Exportar"));
+            outcome = press(shown, underlined(exportButton->text()), exportButton);
+            after = contents(editors(shown));
+        });
+        QCOMPARE(outcome, QStringLiteral("B_Exportar opens TF_RelatorioExportar"));
+        QCOMPARE(after, before);
+    }
+}
+
+void tst_Accelerators::escClosesTheOpenListOnly_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("secondEscCloses"); // the window's own Esc
+    QTest::newRow("company") << "EST11 report window" << "cbEmpresa" << false;
+    QTest::newRow("export format") << "export dialog" << "cxComboFormaExportar" << true;
+    QTest::newRow("zoom") << "preview window" << "AdrockComboBox1" << true;
+}
+
+void tst_Accelerators::escClosesTheOpenListOnly()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, list);
+    QFETCH(bool, secondEscCloses);
+    visit(kind(window), [&](QWidget *shown) {
+        // GIVEN what the clerk typed, and the list open
+        if (auto *path = shown->findChild<QLineEdit *>(QStringLiteral("caminho")))
+            path->setText(QStringLiteral("/tmp/relatorio do mes"));
+        const QStringList typed = contents(editors(shown));
+        auto *combo = shown->findChild<QComboBox *>(list);
+        QVERIFY(combo);
+        combo->setFocus(Qt::TabFocusReason);
+        combo->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget *popup = QApplication::activePopupWidget();
+
+        // WHEN Esc is pressed in the open list
+        QWidget *focus = popup->focusWidget() ? popup->focusWidget() : popup;
+        QTest::keyClick(focus, Qt::Key_Escape);
+
+        // THEN the list closes, and the window with its values stays
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::qWait(50);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(contents(editors(shown)), typed);
+
+        // AND the next Esc is the window's
+        QWidget *now = QApplication::focusWidget();
+        QTest::keyClick(now && now->window() == shown ? now : shown, Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(!shown->isVisible(), secondEscCloses);
+    });
 }
 
 QTEST_MAIN(tst_Accelerators)

@@ -6,6 +6,7 @@
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "engine/Report.h"
+#include "framework/LanguageDispatcher.h"
 #include "framework/Messages.h"
 #include "framework/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -19,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
@@ -76,7 +78,10 @@ private slots:
     void cleanupTestCase();
 
     void showFillsCompaniesAndDates();
+    void sessionCompanyNotListed_data();
     void sessionCompanyNotListed();
+    void receiptOutsideThePeriodIsNamed_data();
+    void receiptOutsideThePeriodIsNamed();
     void validations_data();
     void validations();
     void lookup_data();
@@ -181,18 +186,83 @@ void tst_RDivergencia::showFillsCompaniesAndDates()
     QCOMPARE(m_window->codigoEmpresa(), m_window->cbEmpresa->keyValue().toDouble());
 }
 
+void tst_RDivergencia::sessionCompanyNotListed_data()
+{
+    QTest::addColumn<int>("company"); // -1: the demo's company the user may not see
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message"); // %1: the company; empty: no message
+    const QString pt = QStringLiteral("Empresa %1 não encontrada ou sem permissão.");
+    QTest::newRow("not the user's") << -1 << 1 << pt;
+    QTest::newRow("not the user's, English") << -1 << 3 << "Company %1 not found, or not allowed to this user.";
+    QTest::newRow("not the user's, Spanish") << -1 << 2 << "Empresa %1 no encontrada o sin permiso.";
+    QTest::newRow("does not exist") << 9999 << 1 << pt;
+    QTest::newRow("all companies") << 0 << 1 << QString();
+}
+
 void tst_RDivergencia::sessionCompanyNotListed()
 {
-    const int hidden = m_erp->info().hiddenCompany;
-    QVERIFY(hidden > 0);
-    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {hidden});
+    QFETCH(int, company);
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    if (company < 0)
+        company = m_erp->info().hiddenCompany;
+    QVERIFY(company >= 0);
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {company});
+    LanguageDispatcher::main()->setActiveLanguage(language);
+    const auto portuguese =
+        qScopeGuard([] { LanguageDispatcher::main()->setActiveLanguage(LanguageDispatcher::Portuguese); });
     showWindow();
     QCOMPARE(m_window->cbEmpresa->currentIndex(), -1);
     QVERIFY(m_window->cbEmpresa->currentText().isEmpty());
     // The run uses the company list's current row: the first company in list order.
     QCOMPARE(m_window->Q_Empresa->currentRow(), 0);
     QCOMPARE(m_window->codigoEmpresa(), m_window->Q_Empresa->valueAt(0, 0).toDouble());
-    QVERIFY(m_window->codigoEmpresa() != hidden);
+    QVERIFY(m_window->codigoEmpresa() != company);
+    // The empty box is explained once the window is up.
+    QTest::qWait(50);
+    if (message.isEmpty()) {
+        QVERIFY(m_boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().kind, Messages::Kind::Warning);
+    QCOMPARE(m_boxes.first().text, message.arg(company));
+    QVERIFY(m_window->isVisible());
+}
+
+void tst_RDivergencia::receiptOutsideThePeriodIsNamed_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message"); // %1, %2: the period
+    QTest::newRow("Portuguese") << 1 << "Recepção fora do período informado (%1 a %2)!";
+    QTest::newRow("Spanish") << 2 << "¡Recepción fuera del período informado (%1 a %2)!";
+    QTest::newRow("English") << 3 << "Receipt outside the chosen period (%1 to %2)!";
+}
+
+void tst_RDivergencia::receiptOutsideThePeriodIsNamed()
+{
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    LanguageDispatcher::main()->setActiveLanguage(language);
+    const auto portuguese =
+        qScopeGuard([] { LanguageDispatcher::main()->setActiveLanguage(LanguageDispatcher::Portuguese); });
+    const int old = m_erp->value("SELECT MIN(ID_RECEPCAO_PRODUTO) FROM VELDA_VEN.RECEPCAO_PRODUTO "
+                                 "WHERE CODIGO_EMPRESA = 1 AND DATA_RECEPCAO < :P1",
+                                 {m_today.addDays(-1)})
+                          .toInt();
+    QVERIFY(old > 0);
+    showWindow();
+    // Leaving the edit, and a run, both say why the receipt is refused
+    m_window->edtRecepcao->setFocus();
+    QTest::keyClicks(m_window->edtRecepcao, QString::number(old));
+    QTest::keyClick(m_window->edtRecepcao, Qt::Key_Tab);
+    QTest::mouseClick(m_window->B_Visualiza, Qt::LeftButton);
+    const QString expected = message.arg(dateText(m_today), dateText(m_today));
+    QCOMPARE(m_boxes.size(), 2);
+    for (const Messages::Box &box : std::as_const(m_boxes))
+        QCOMPARE(box.text, expected);
+    QCOMPARE(QApplication::focusWidget(), m_window->edtRecepcao);
+    QCOMPARE(m_window->lblRecepcao->text(), QStringLiteral("<Todas>"));
 }
 
 void tst_RDivergencia::validations_data()
@@ -381,6 +451,8 @@ void tst_RDivergencia::receiptCheck()
     m_window->edtRecepcao->setValue(old);
     m_window->rbDivergenciasRecepcao->setFocus();
     QCOMPARE(m_boxes.size(), 3);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("Recepção fora do período informado (%1 a %2)!")
+                                      .arg(dateText(m_today), dateText(m_today)));
     QCOMPARE(QApplication::focusWidget(), m_window->edtRecepcao);
     m_window->edtDataInicial->setDate(QDate());
     m_window->rbDivergenciasRecepcao->setFocus();

@@ -3,6 +3,7 @@
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/LockWait.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp/ErpDatabase.h"
@@ -11,6 +12,7 @@
 #include "framework/Messages.h"
 #include "library/U_Library.h"
 #include "oralite/Driver.h"
+#include "oralite/LockWait.h"
 #include "oralite/OraError.h"
 #include "oralite/Routines.h"
 #include "session/U_Datamodule_Library.h"
@@ -26,6 +28,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSqlQuery>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +124,7 @@ private slots:
     void accountingWindowFailingStillResets();
     void translationFailureShowsAMessageInTheActiveLanguage_data();
     void translationFailureShowsAMessageInTheActiveLanguage();
+    void lockedDatabaseWaitsOncePerActionUnderTheHourglass();
 
 private:
     void provocarErroContabil();
@@ -521,10 +527,65 @@ void tst_Erro::translationFailureShowsAMessageInTheActiveLanguage()
     QCOMPARE(modal.visto(), F_Erro);
     QVERIFY2(shown.startsWith(starts), qPrintable(shown));
     QVERIFY(!shown.contains(QStringLiteral("ORA-")));
+    // the way to the technical text names the menu item as the clerk sees it
+    QVERIFY2(shown.contains(QLatin1Char('"') + F_Erro->Copiarinformaestcnicas1->text() + QLatin1Char('"')),
+             qPrintable(shown));
     QVERIFY(m_boxes.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(F_Erro->sMensagemTecnica, QStringLiteral("erro original\n") + failure);
     QVERIFY(QApplication::clipboard()->text().contains(failure));
+}
+
+void tst_Erro::lockedDatabaseWaitsOncePerActionUnderTheHourglass()
+{
+    // GIVEN another session holding the database's write lock, and a short wait for it
+    const db::Handle other = db::Session::defaultSession().open(
+        QStringLiteral("QORALITE"), m_dir.filePath(QStringLiteral("erp.db")), erp::demoUser(), erp::demoPassword());
+    QSqlDatabase holder = db::Session::defaultSession().connection(other);
+    erp::enableRole(holder);
+    QVERIFY(holder.transaction());
+    QSqlQuery write(holder);
+    QVERIFY2(write.exec(QStringLiteral("DELETE FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
+             qPrintable(write.lastError().text()));
+    const int timeoutMs = oralite::lockWaitTimeoutMs();
+    oralite::setLockWaitTimeoutMs(300);
+    QList<db::LockWaitEvent> waits;
+    int waitsWithoutHourglass = 0;
+    db::LockWaitObserver library = db::setLockWaitObserver({});
+    db::setLockWaitObserver([&](db::LockWaitEvent event) {
+        library(event);
+        waits << event;
+        const QCursor *cursor = QApplication::overrideCursor();
+        if (!cursor || cursor->shape() != Qt::WaitCursor)
+            ++waitsWithoutHourglass;
+    });
+    const auto restore = qScopeGuard([&] {
+        db::setLockWaitObserver(library);
+        oralite::setLockWaitTimeoutMs(timeoutMs);
+        holder.rollback();
+        write.clear();
+        holder = QSqlDatabase();
+        db::Session::defaultSession().close(other);
+    });
+
+    // WHEN the accounting path (recording, then clearing, the inconsistencies: two writes) runs into it
+    provocarErroContabil();
+    const QList<db::LockWaitEvent> firstAction = waits;
+    QCoreApplication::processEvents();
+
+    // THEN the action waited once, under the hourglass, and said why in the system's words
+    QCOMPARE(firstAction, (QList<db::LockWaitEvent>{db::LockWaitEvent::Begins, db::LockWaitEvent::TimedOut}));
+    QCOMPARE(waitsWithoutHourglass, 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!m_boxes.isEmpty());
+    QVERIFY2(m_boxes.last().text.contains(QStringLiteral("ORA-00054")), qPrintable(m_boxes.last().text));
+
+    // AND the next action waits again
+    provocarErroContabil();
+    QCoreApplication::processEvents();
+    QCOMPARE(waits.size(), 4);
+    QCOMPARE(waitsWithoutHourglass, 0);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(tst_Erro)
