@@ -28,9 +28,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSqlQuery>
+#include <QFile>
 #include <QScopeGuard>
-#include <QSqlError>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +37,8 @@
 #include <QToolButton>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -538,20 +539,17 @@ void tst_Erro::translationFailureShowsAMessageInTheActiveLanguage()
 
 void tst_Erro::lockedDatabaseWaitsOncePerActionUnderTheHourglass()
 {
-    // GIVEN another session holding the database's write lock, and a short wait for it
-    const db::Handle other = db::Session::defaultSession().open(
-        QStringLiteral("QORALITE"), m_dir.filePath(QStringLiteral("erp.db")), erp::demoUser(), erp::demoPassword());
-    QSqlDatabase holder = db::Session::defaultSession().connection(other);
-    erp::enableRole(holder);
-    QVERIFY(holder.transaction());
-    QSqlQuery write(holder);
-    QVERIFY2(write.exec(QStringLiteral("DELETE FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
-             qPrintable(write.lastError().text()));
+    // GIVEN another program writing to the database, and a short wait for its lock
+    sqlite3 *holder = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(m_dir.filePath(QStringLiteral("erp.db"))).constData(), &holder),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const int timeoutMs = oralite::lockWaitTimeoutMs();
     oralite::setLockWaitTimeoutMs(300);
     QList<db::LockWaitEvent> waits;
     int waitsWithoutHourglass = 0;
     db::LockWaitObserver library = db::setLockWaitObserver({});
+    QVERIFY(library);
     db::setLockWaitObserver([&](db::LockWaitEvent event) {
         library(event);
         waits << event;
@@ -562,27 +560,39 @@ void tst_Erro::lockedDatabaseWaitsOncePerActionUnderTheHourglass()
     const auto restore = qScopeGuard([&] {
         db::setLockWaitObserver(library);
         oralite::setLockWaitTimeoutMs(timeoutMs);
-        holder.rollback();
-        write.clear();
-        holder = QSqlDatabase();
-        db::Session::defaultSession().close(other);
+        sqlite3_close(holder);
     });
 
-    // WHEN the accounting path (recording, then clearing, the inconsistencies: two writes) runs into it
-    provocarErroContabil();
+    // WHEN one user action runs into it with one statement, then another (as a failed write is
+    // followed by its clean-up)
+    QStringList failures;
+    const auto action = [&failures] {
+        QObject sender;
+        Application::guard(&sender, [&failures] {
+            for (int statement = 0; statement < 2; ++statement) {
+                try {
+                    db::Query clear(nullptr, QStringLiteral("Data_Base"));
+                    clear.setSql(TF_Erro::blocoZeraInconsistencia());
+                    clear.execSQL();
+                } catch (const db::DatabaseError &e) {
+                    failures << e.message().left(9);
+                }
+            }
+        });
+        QCoreApplication::processEvents();
+    };
+    action();
     const QList<db::LockWaitEvent> firstAction = waits;
-    QCoreApplication::processEvents();
 
-    // THEN the action waited once, under the hourglass, and said why in the system's words
+    // THEN both statements failed with the lock, the first after its wait under the hourglass, the
+    // second at once
+    QCOMPARE(failures, (QStringList{QStringLiteral("ORA-00054"), QStringLiteral("ORA-00054")}));
     QCOMPARE(firstAction, (QList<db::LockWaitEvent>{db::LockWaitEvent::Begins, db::LockWaitEvent::TimedOut}));
     QCOMPARE(waitsWithoutHourglass, 0);
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!m_boxes.isEmpty());
-    QVERIFY2(m_boxes.last().text.contains(QStringLiteral("ORA-00054")), qPrintable(m_boxes.last().text));
 
     // AND the next action waits again
-    provocarErroContabil();
-    QCoreApplication::processEvents();
+    action();
     QCOMPARE(waits.size(), 4);
     QCOMPARE(waitsWithoutHourglass, 0);
     QVERIFY(!QApplication::overrideCursor());
