@@ -15,6 +15,7 @@ class tst_Localizer : public QObject
 private slots:
     void parse_data();
     void parse();
+    void unreadableFileThrows_data();
     void unreadableFileThrows();
     void dispatcherLanguages_data();
     void dispatcherLanguages();
@@ -67,13 +68,32 @@ void tst_Localizer::parse()
     QCOMPARE(localizer.translate(context, source), expected);
 }
 
+void tst_Localizer::unreadableFileThrows_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("starts"); // the message, in the session's language
+    QTest::newRow("Portuguese") << 1 << QStringLiteral("Não foi possível ler o arquivo de tradução ");
+    QTest::newRow("Spanish") << 2 << QStringLiteral("No se pudo leer el archivo de traducción ");
+    QTest::newRow("English") << 3 << QStringLiteral("Cannot read the translation file ");
+}
+
 void tst_Localizer::unreadableFileThrows()
 {
+    QFETCH(int, language);
+    QFETCH(QString, starts);
+    LanguageDispatcher dispatcher;
+    dispatcher.setActiveLanguage(language);
     QTemporaryDir dir;
     Localizer localizer;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, localizer.loadFromFile(dir.path()));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             localizer.loadFromFile(dir.filePath(QStringLiteral("none.ini"))));
+    for (const QString &path : {dir.path(), dir.filePath(QStringLiteral("none.ini"))}) {
+        QString message;
+        try {
+            localizer.loadFromFile(path);
+        } catch (const std::runtime_error &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.startsWith(starts + path), qPrintable(message));
+    }
 }
 
 void tst_Localizer::dispatcherLanguages_data()
