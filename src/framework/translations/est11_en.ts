@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="pt_BR">
 <context>
+    <name>Localizer</name>
+    <message>
+        <source>Não foi possível ler o arquivo de tradução %1: %2</source>
+        <translation>Cannot read the translation file %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Lookup</name>
     <message>
         <source>Pesquisa </source>
@@ -180,13 +187,6 @@
     <message>
         <source>A senha do papel VELDA_USER (EST11_ROLE_PASSWORD) deve ter apenas letras maiúsculas e dígitos.</source>
         <translation>The password of the role VELDA_USER (EST11_ROLE_PASSWORD) must be made of capital letters and digits only.</translation>
-    </message>
-</context>
-<context>
-    <name>Localizer</name>
-    <message>
-        <source>Não foi possível ler o arquivo de tradução %1: %2</source>
-        <translation>Cannot read the translation file %1: %2</translation>
     </message>
 </context>
 <context>

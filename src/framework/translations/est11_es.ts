@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES" sourcelanguage="pt_BR">
 <context>
+    <name>Localizer</name>
+    <message>
+        <source>Não foi possível ler o arquivo de tradução %1: %2</source>
+        <translation>No se pudo leer el archivo de traducción %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Lookup</name>
     <message>
         <source>Pesquisa </source>
@@ -180,13 +187,6 @@
     <message>
         <source>A senha do papel VELDA_USER (EST11_ROLE_PASSWORD) deve ter apenas letras maiúsculas e dígitos.</source>
         <translation>La contraseña del rol VELDA_USER (EST11_ROLE_PASSWORD) debe tener solo letras mayúsculas y dígitos.</translation>
-    </message>
-</context>
-<context>
-    <name>Localizer</name>
-    <message>
-        <source>Não foi possível ler o arquivo de tradução %1: %2</source>
-        <translation>No se pudo leer el archivo de traducción %1: %2</translation>
     </message>
 </context>
 <context>
