@@ -1,11 +1,13 @@
 // The preview of a long receipt detail as the clerk sees it: from the click on "Visualiza" in the EST11
 // window to the first page on screen while the rest is still being laid out, and from Esc to the
 // window closed and the clerk back in the report window. A second showing lets generation run to its
-// end, for its whole cost.
+// end, for its whole cost. Then "Imprime": from the click to the print dialog, and from its Cancel to
+// the clerk back in the report window (nothing is printed).
 //
 //   bench_preview [products boxes]    default 30 products x 10,000 boxes
-//   bench_preview smoke               2 x 300 boxes; fails when the first page does not show, or Esc
-//                                     leaves the window open or generation running
+//   bench_preview smoke               2 x 300 boxes; fails when the first page does not show, Esc
+//                                     leaves the window open or generation running, or the print dialog
+//                                     does not come
 //   bench_preview build <database> [products boxes]   only builds the database (receipt 910001, company 1,
 //                                     today), to look at the preview in erp-host
 //
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -182,6 +185,39 @@ Showing show(TF_RDivergenciaRecepcaoFisicaPeso &window, bool toTheEnd)
     return s;
 }
 
+struct Printing
+{
+    bool dialogShown = false;
+    double toDialogWallMs = 0, toDialogCpuMs = 0;
+    double cancelToBackMs = 0;
+};
+
+/// Clicks "Imprime" with the detail chosen and cancels the print dialog as soon as it shows.
+Printing printDialog(TF_RDivergenciaRecepcaoFisicaPeso &window)
+{
+    Printing s;
+    Clock clock;
+    QElapsedTimer cancelled;
+    ShowWatcher watcher([&](QObject *shown) {
+        auto *dialog = qobject_cast<QPrintDialog *>(shown);
+        if (!dialog || s.dialogShown)
+            return;
+        s.dialogShown = true;
+        s.toDialogWallMs = clock.wallMs();
+        s.toDialogCpuMs = clock.cpuMsSince();
+        QTimer::singleShot(0, dialog, [dialog, &cancelled] {
+            cancelled.start();
+            dialog->reject();
+        });
+    });
+    window.rbDetalhesRecepcao->setChecked(true);
+    clock.start();
+    QTest::mouseClick(window.B_Imprime, Qt::LeftButton);
+    if (cancelled.isValid())
+        s.cancelToBackMs = cancelled.nsecsElapsed() / 1e6;
+    return s;
+}
+
 void print(const char *label, const Showing &s)
 {
     std::printf("%s\n", label);
@@ -252,6 +288,14 @@ int main(int argc, char **argv)
             print("Esc as soon as the first page shows:", early);
             const Showing whole = show(window, true);
             print("Esc after the last page:", whole);
+            const Printing printing = printDialog(window);
+            std::printf("Imprime:\n  print dialog shown after     %8.1f ms wall %8.1f ms cpu\n"
+                        "  Cancel to back in the window %8.1f ms wall\n",
+                        printing.toDialogWallMs, printing.toDialogCpuMs, printing.cancelToBackMs);
+            if (!printing.dialogShown) {
+                std::fprintf(stderr, "bench_preview: the print dialog did not come\n");
+                status = 1;
+            }
             if (!early.pageShown || !early.stoppedAfterEsc || !whole.pageShown || !whole.stoppedAfterEsc) {
                 std::fprintf(stderr, "bench_preview: the preview did not show its first page, or Esc did not "
                                      "stop generation and close it\n");

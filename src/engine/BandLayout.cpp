@@ -1,5 +1,6 @@
 #include "engine/BandLayout.h"
 
+#include "engine/Logging.h"
 #include "engine/TextMetrics.h"
 #include "format/DateTime.h"
 #include "format/FormatFloat.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -18,23 +21,34 @@ constexpr double epsilonMm = 1e-6;
 
 } // namespace
 
-FittedFigure fitFigure(int fontId, const QString &text, double mmRoom)
+int shrinkToFit(int fontId, const QString &text, double mmRoom, double ptMinimum)
 {
     constexpr double toleranceMm = 0.01;
     constexpr double ptStep = 0.25; // few sizes: each one is a font measured and embedded
     TextMetrics &metrics = TextMetrics::instance();
     const double width = metrics.width(fontId, text);
     if (width <= mmRoom + toleranceMm)
-        return {fontId, text};
+        return fontId;
+    if (mmRoom <= 0)
+        return -1;
     FontSpec smaller = metrics.font(fontId);
     // widths grow with the size, so the first size tried is the largest that can fit
-    for (double pt = std::floor(smaller.ptSize * mmRoom / width / ptStep) * ptStep; pt >= minimumFigurePt;
+    for (double pt = std::floor(smaller.ptSize * mmRoom / width / ptStep) * ptStep; pt >= ptMinimum;
          pt -= ptStep) {
         smaller.ptSize = pt;
         const int shrunk = metrics.fontId(smaller);
         if (metrics.width(shrunk, text) <= mmRoom + toleranceMm)
-            return {shrunk, text};
+            return shrunk;
     }
+    return -1;
+}
+
+FittedFigure fitFigure(int fontId, const QString &text, double mmRoom)
+{
+    constexpr double toleranceMm = 0.01;
+    if (const int shrunk = shrinkToFit(fontId, text, mmRoom); shrunk >= 0)
+        return {shrunk, text};
+    TextMetrics &metrics = TextMetrics::instance();
     const QChar mark = QLatin1Char('#');
     const auto count =
         std::max<qsizetype>(1, qsizetype((mmRoom + toleranceMm) / metrics.width(fontId, mark)));
@@ -43,16 +57,25 @@ FittedFigure fitFigure(int fontId, const QString &text, double mmRoom)
 
 namespace {
 
+/// Where a figure of a band may print (see BandLayout.h).
+struct FigureSpace
+{
+    QRectF room;                // its box, less the ends other texts of the band cover
+    std::optional<QRectF> wide; // the blank band beside the box; worked out only when needed
+    bool total = false;         // never the overflow mark
+};
+
 // Plain text never leaves its box: glyphs that do not lie wholly between mmClipLeft and mmClipRight
 // are left out (what the screen would clip), so no device draws past the box and text extraction sees
-// only what shows. A figure is never cut (see BandLayout.h): it is shrunk to fit, or replaced by the
-// overflow mark.
-void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text, double mmX, double mmTop,
+// only what shows. A figure is never cut (see BandLayout.h): it is shrunk to fit, takes the blank room
+// beside its box, or (not a total) shows the overflow mark. Returns false, adding nothing, when a
+// figure needs `space->wide` and it is not worked out yet.
+bool addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text, double mmX, double mmTop,
              double mmWidth, double mmHeight, Alignment alignment, double mmClipLeft, double mmClipRight,
-             TextFit fit = TextFit::Clip, const QRectF *mmFigureRoom = nullptr)
+             TextFit fit = TextFit::Clip, const FigureSpace *space = nullptr)
 {
     if (text.isEmpty())
-        return;
+        return true;
     constexpr double toleranceMm = 0.01;
     TextMetrics &metrics = TextMetrics::instance();
     const TextMetrics::FontMm &m = metrics.metrics(fontId);
@@ -66,22 +89,59 @@ void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text,
             return mmX + (mmWidth - width) / 2;
         return mmX;
     };
-    if (fit == TextFit::Whole && mmFigureRoom) {
+    if (fit == TextFit::Whole && space) {
         // a figure's room: its box, less the ends that other texts of the band cover
-        mmClipLeft = std::max(mmClipLeft, mmFigureRoom->left());
-        mmClipRight = std::max(mmClipLeft, std::min(mmClipRight, mmFigureRoom->right()));
+        mmClipLeft = std::max(mmClipLeft, space->room.left());
+        mmClipRight = std::max(mmClipLeft, std::min(mmClipRight, space->room.right()));
     }
     double x = aligned(textWidth);
     const bool fits = x >= mmClipLeft - toleranceMm && x + textWidth <= mmClipRight + toleranceMm;
     bool clipped = false;
+    // aligned as the template says, moved into [left, right] where it passes an edge
+    auto placeWithin = [&](double left, double right) {
+        x = std::clamp(aligned(textWidth), left, std::max(left, right - textWidth));
+    };
     if (!fits && fit == TextFit::Whole) {
-        const FittedFigure fitted = fitFigure(fontId, text, mmClipRight - mmClipLeft);
-        runFontId = fitted.fontId;
-        text = fitted.text;
-        textWidth = metrics.width(runFontId, text);
-        // aligned as the template says, moved into the room where it passes its edge
-        x = std::clamp(aligned(textWidth), mmClipLeft, std::max(mmClipLeft, mmClipRight - textWidth));
-        clipped = textWidth > mmClipRight - mmClipLeft + toleranceMm; // a room narrower than one mark
+        int shrunk = shrinkToFit(fontId, text, mmClipRight - mmClipLeft);
+        double left = mmClipLeft, right = mmClipRight;
+        if (shrunk < 0 && space) {
+            if (!space->wide)
+                return false;
+            // the blank band beside the box, on the side the alignment grows to
+            if (alignment != Alignment::Left)
+                left = std::min(left, space->wide->left());
+            if (alignment != Alignment::Right)
+                right = std::max(right, space->wide->right());
+            FontSpec smallest = metrics.font(fontId);
+            smallest.ptSize = std::min(smallest.ptSize, minimumFigurePt);
+            const int legible = metrics.fontId(smallest);
+            if (metrics.width(legible, text) <= right - left + toleranceMm) {
+                shrunk = legible;
+            } else if (space->total) {
+                // a total is never replaced: smaller than legible, or at worst past its room
+                constexpr double ptTiny = 1.0;
+                shrunk = shrinkToFit(fontId, text, right - left, ptTiny);
+                qCWarning(lcEngine) << "a total" << text << "prints below" << minimumFigurePt
+                                    << "pt: its column is too narrow for it";
+                if (shrunk < 0) {
+                    shrunk = legible;
+                    left = -std::numeric_limits<double>::infinity();
+                    right = std::numeric_limits<double>::infinity();
+                }
+            }
+        }
+        if (shrunk >= 0) {
+            runFontId = shrunk;
+            textWidth = metrics.width(runFontId, text);
+            placeWithin(left, right);
+        } else {
+            const FittedFigure marks = fitFigure(fontId, text, mmClipRight - mmClipLeft);
+            runFontId = marks.fontId;
+            text = marks.text;
+            textWidth = metrics.width(runFontId, text);
+            placeWithin(mmClipLeft, mmClipRight);
+            clipped = textWidth > mmClipRight - mmClipLeft + toleranceMm; // a room narrower than one mark
+        }
     } else if (!fits) {
         std::vector<double> prefix(size_t(text.size()) + 1, 0.0);
         for (qsizetype i = 1; i <= text.size(); ++i)
@@ -97,7 +157,7 @@ void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text,
         while (last > first && (x + prefix[size_t(last)] > mmClipRight + toleranceMm || !boundary(last)))
             --last;
         if (last <= first)
-            return;
+            return true;
         x += prefix[size_t(first)];
         textWidth = prefix[size_t(last)] - prefix[size_t(first)];
         text = text.mid(first, last - first);
@@ -115,6 +175,7 @@ void addText(std::vector<PageItem> &items, int fontId, QRgb color, QString text,
     if (clipped)
         run.mmClip = QRectF(mmClipLeft, mmTop, mmClipRight - mmClipLeft, std::max(mmHeight, m.height));
     items.emplace_back(std::move(run));
+    return true;
 }
 
 // One justified line: words spread so the line fills the width. Every blank between two words
@@ -187,6 +248,67 @@ QRectF BandLayouter::figureRoom(const Component &figure, double mmLeft, double m
             mmLeft = std::max(mmLeft, o.mmLeft + o.mmWidth);
     }
     return QRectF(mmLeft, d.mmTop, std::max(0.0, mmRight - mmLeft), d.mmHeight);
+}
+
+QRectF BandLayouter::blankRoom(const Band &band, const Component &figure, double mmTop, double mmGrown,
+                               double mmBandHeight, const LayoutContext &ctx)
+{
+    const ComponentTemplate &d = figure.m_def;
+    const double boxLeft = d.mmLeft, boxRight = d.mmLeft + d.mmWidth;
+    const double top = mmTop, bottom = mmTop + d.mmHeight;
+    double left = -ctx.mmOriginX, right = ctx.mmPrintableWidth - ctx.mmOriginX;
+    TextMetrics &metrics = TextMetrics::instance();
+    for (const Component *other : band.m_components) {
+        const ComponentTemplate &o = other->m_def;
+        if (other == &figure || !other->m_visible || (o.kind == ComponentKind::Label && other->m_text.isEmpty()))
+            continue;
+        const double oTop = o.mmTop + (o.anchorBottom ? mmGrown : 0);
+        QRectF taken(o.mmLeft, oTop, o.mmWidth, o.mmHeight);
+        switch (o.kind) {
+        case ComponentKind::Line: {
+            // a line takes its stroke, not its box
+            const double w = o.ptWeight * mmPerPt;
+            if (o.linePosition == LinePosition::Left || o.linePosition == LinePosition::Right) {
+                const double x = o.linePosition == LinePosition::Left ? o.mmLeft : o.mmLeft + o.mmWidth - w;
+                taken = o.parentHeight ? QRectF(x, 0, w, mmBandHeight) : QRectF(x, oTop, w, o.mmHeight);
+            } else {
+                const double y = o.linePosition == LinePosition::Top ? oTop : oTop + o.mmHeight - w;
+                taken = o.parentWidth ? QRectF(-ctx.mmOriginX, y, ctx.mmPrintableWidth, w)
+                                      : QRectF(o.mmLeft, y, o.mmWidth, w);
+            }
+            break;
+        }
+        case ComponentKind::Shape:
+            taken = QRectF(o.mmLeft, oTop, o.parentWidth ? ctx.mmPrintableWidth : o.mmWidth,
+                           o.parentHeight ? mmBandHeight : o.mmHeight);
+            break;
+        case ComponentKind::DBMemo:
+        case ComponentKind::SubReport:
+            if (o.stretch)
+                taken.setBottom(mmBandHeight);
+            break;
+        case ComponentKind::Label:
+            if (o.autoSize) {
+                // a label sized to its text may reach past its box
+                const double w = metrics.width(other->m_fontId, other->m_text);
+                const double x = o.alignment == Alignment::Right    ? o.mmLeft + o.mmWidth - w
+                                 : o.alignment == Alignment::Center ? o.mmLeft + (o.mmWidth - w) / 2
+                                                                    : o.mmLeft;
+                taken = taken.united(QRectF(x, oTop, w, o.mmHeight));
+            }
+            break;
+        default:
+            break;
+        }
+        if (taken.bottom() <= top + epsilonMm || taken.top() >= bottom - epsilonMm)
+            continue; // not on the figure's line
+        // what lies over the box itself already narrowed its room (figureRoom)
+        if (taken.right() <= boxLeft + epsilonMm)
+            left = std::max(left, taken.right());
+        else if (taken.left() >= boxRight - epsilonMm)
+            right = std::min(right, taken.left());
+    }
+    return QRectF(left, top, std::max(0.0, right - left), d.mmHeight);
 }
 
 namespace {
@@ -497,10 +619,23 @@ BandOutput BandLayouter::layout(Band &band, LayoutContext &ctx)
                 break;
             }
             const TextFit fit = fitOf(c);
-            const QRectF room = fit == TextFit::Whole ? figureRoom(c, clipLeft, clipRight) : QRectF();
-            addText(out.items, c.m_fontId, d.color, textOf(c, ctx), d.mmLeft, top, d.mmWidth, d.mmHeight,
-                    d.alignment == Alignment::Justify ? Alignment::Left : d.alignment, clipLeft, clipRight,
-                    fit, fit == TextFit::Whole ? &room : nullptr);
+            const QString text = textOf(c, ctx);
+            const Alignment alignment = d.alignment == Alignment::Justify ? Alignment::Left : d.alignment;
+            if (fit == TextFit::Clip) {
+                addText(out.items, c.m_fontId, d.color, text, d.mmLeft, top, d.mmWidth, d.mmHeight, alignment,
+                        clipLeft, clipRight);
+                break;
+            }
+            const BandKind kind = band.m_def.kind;
+            FigureSpace space{figureRoom(c, clipLeft, clipRight), std::nullopt,
+                              d.kind == ComponentKind::DBCalc || kind == BandKind::Summary ||
+                                  kind == BandKind::GroupFooter};
+            if (!addText(out.items, c.m_fontId, d.color, text, d.mmLeft, top, d.mmWidth, d.mmHeight, alignment,
+                         clipLeft, clipRight, fit, &space)) {
+                space.wide = blankRoom(band, c, top, grown, height, ctx);
+                addText(out.items, c.m_fontId, d.color, text, d.mmLeft, top, d.mmWidth, d.mmHeight, alignment,
+                        clipLeft, clipRight, fit, &space);
+            }
             break;
         }
         case ComponentKind::DBMemo: {

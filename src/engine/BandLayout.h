@@ -18,8 +18,12 @@
 // that another text component of the band lays over (the detail's box weight and the hyphen closing
 // its column). A figure that fits its room prints as aligned, moved inside the room where it would pass
 // an edge; a wider one prints whole in a smaller size of its font, on the same baseline, down to
-// minimumFigurePt; when even that size is too wide, the room shows "#" marks instead (as a spreadsheet
-// does), never a shorter number. Every device and the viewer draw the same layout, so all show the same.
+// minimumFigurePt. When even that size is too wide it keeps that size and takes the blank band beside
+// its box, on the side its alignment grows to (the left of a right-aligned figure, both sides of a
+// centred one) up to the nearest component on its line; the other components keep their places. Only
+// then does the room show "#" marks (as a spreadsheet does), never a shorter number; a total (a DB
+// calc, or any figure of a summary or group footer) never shows the marks: it shrinks further instead.
+// Every device and the viewer draw the same layout, so all show the same.
 
 namespace engine {
 
@@ -29,8 +33,11 @@ enum class TextFit {
     Whole, ///< a figure: shrunk to fit, else the overflow mark
 };
 
-/// The smallest size a figure is shrunk to, in points: below it the overflow mark shows instead.
-inline constexpr double minimumFigurePt = 6.0;
+/// The smallest size a figure is shrunk to before it takes the blank room beside its box, in points.
+/// 5 pt Arial digits are 1.25 mm tall (15 dots on a 300-dpi printer), still read without a lens on
+/// paper and in the preview's zoom; it is the size of the small print of invoices. The listing's 7 pt
+/// columns then hold a figure of 40 % more digits than designed (200000 in a 6.5 mm column).
+inline constexpr double minimumFigurePt = 5.0;
 
 /// A figure fitted into its room: the font (shrunk, or the original) and the text (the figure, or as
 /// many "#" as fit, at least one).
@@ -41,6 +48,9 @@ struct FittedFigure
 };
 /// Fits `text`, measured in the font `fontId`, into `mmRoom` millimetres (the rule above).
 FittedFigure fitFigure(int fontId, const QString &text, double mmRoom);
+/// The largest size of the font `fontId`, down to `ptMinimum`, in which `text` fits `mmRoom`
+/// millimetres: `fontId` itself when it fits, -1 when not even the smallest size does.
+int shrinkToFit(int fontId, const QString &text, double mmRoom, double ptMinimum = minimumFigurePt);
 
 /// Accumulator of one DB calc.
 struct CalcState
@@ -123,6 +133,11 @@ public:
     static TextFit fitOf(Component &c);
     /// A figure's room: its box between mmLeft and mmRight, less an end another text covers.
     static QRectF figureRoom(const Component &figure, double mmLeft, double mmRight);
+    /// The blank band around a figure's box on its line: from the nearest component on its left to the
+    /// nearest on its right (the printable area's edges when there is none); `mmTop` is the figure's
+    /// top and `mmGrown` how much its band grew, both as laid out.
+    static QRectF blankRoom(const Band &band, const Component &figure, double mmTop, double mmGrown,
+                            double mmBandHeight, const LayoutContext &ctx);
 
 private:
     void layoutSubreport(Component &c, ReportPart &child, LayoutContext &ctx, BandOutput &out, double mmTop);

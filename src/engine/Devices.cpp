@@ -3,10 +3,17 @@
 #include "engine/Document.h"
 #include "engine/Logging.h"
 #include "engine/PagePainter.h"
+#include "engine/Report.h"
 #include "engine/ReportDocument.h"
 #include "files/AtomicFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QLineEdit>
+#include <QPageRanges>
+#include <QScopeGuard>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -14,7 +21,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <climits>
+#include <numeric>
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 
@@ -37,21 +47,37 @@ std::shared_ptr<const Page> streamedPage(Document &document, int index)
     return document.page(index);
 }
 
-void paintRange(Document &document, QPagedPaintDevice &device, QPainter &painter, int from, int to)
+void paintPages(Document &document, QPagedPaintDevice &device, QPainter &painter, const std::vector<int> &pages)
 {
     const double pxPerMm = painter.device()->logicalDpiX() / 25.4;
     const QString printing = QCoreApplication::translate("engine::Report", "Imprimindo página %1 de %2");
     ShapedTextCache shaped; // pages repeat most of their texts
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
+    for (size_t n = 0; n < pages.size(); ++n) {
+        if (n > 0)
             device.newPage();
-        const std::shared_ptr<const Page> page = streamedPage(document, i);
+        const std::shared_ptr<const Page> page = streamedPage(document, pages[n]);
         if (page)
             paintPage(painter, *page, pxPerMm, &shaped);
-        emit document.statusChanged(printing.arg(i + 1).arg(document.pageCount()));
+        emit document.statusChanged(printing.arg(pages[n] + 1).arg(document.pageCount()));
     }
     emit document.statusChanged(QString());
 }
+
+std::vector<int> allPages(const Document &document)
+{
+    std::vector<int> pages(size_t(qMax(1, document.pageCount())));
+    std::iota(pages.begin(), pages.end(), 0);
+    return pages;
+}
+
+// The hourglass while pages are laid out and sent, restored on every path.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 constexpr int defaultImageCompression = 25;
 
@@ -120,8 +146,8 @@ void applyPrinterSettings(QPrinter &printer, const ReportSettings &s)
 
 namespace {
 
-/// Pages `from` to `to` of `document` as a PDF in `fileName`, written whole or not at all.
-void writePdfRange(Document &document, const QString &fileName, int from, int to)
+/// The given pages of `document` as a PDF in `fileName`, written whole or not at all.
+void writePdfPages(Document &document, const QString &fileName, const std::vector<int> &pages)
 {
     const ReportSettings &s = document.settings();
     files::AtomicFile file(fileName);
@@ -134,7 +160,7 @@ void writePdfRange(Document &document, const QString &fileName, int from, int to
         writer.setPageLayout(pageLayoutOf(s));
         QPainter painter;
         if (painter.begin(&writer)) {
-            paintRange(document, writer, painter, from, to);
+            paintPages(document, writer, painter, pages);
             ended = painter.end();
         }
     }
@@ -156,13 +182,23 @@ void writePdf(Document &document, const QString &fileName)
     files::checkTarget(fileName); // before a long run, not after it
     if (!document.isGenerated())
         document.generate();
-    writePdfRange(document, fileName, 0, qMax(0, document.pageCount() - 1));
+    writePdfPages(document, fileName, allPages(document));
+}
+
+QString proposedPrintFile(const ReportSettings &settings)
+{
+    QString name = settings.documentName.trimmed();
+    // a name is a file name here: no folder separators, no control characters
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    return QDir(QDir::homePath()).filePath(name + QStringLiteral(".pdf"));
 }
 
 bool printDocument(Document &document, QWidget *parent, bool showDialog, const QString &outputFile)
 {
-    if (!document.isGenerated())
-        document.generate();
     const ReportSettings &s = document.settings();
     QPrinter printer(QPrinter::HighResolution);
     applyPrinterSettings(printer, s);
@@ -172,24 +208,60 @@ bool printDocument(Document &document, QWidget *parent, bool showDialog, const Q
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(outputFile);
     }
-    int from = 0;
-    int to = qMax(0, document.pageCount() - 1);
+    // The dialog comes before any page is laid out: cancelling it costs nothing. A document laid
+    // out already (the preview's) offers its pages; otherwise the count is not known yet.
+    QPageRanges asked;
     if (showDialog) {
         QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, qMax(1, document.pageCount()));
-        dialog.setFromTo(1, qMax(1, document.pageCount()));
+        if (document.isGenerated()) {
+            dialog.setMinMax(1, qMax(1, document.pageCount()));
+            dialog.setFromTo(1, qMax(1, document.pageCount()));
+        } else {
+            dialog.setMinMax(1, INT_MAX);
+        }
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, s.allowPrintToFile);
+        // Print to file proposes the report's own name, not the platform's guess from the job name.
+        if (s.allowPrintToFile && printer.outputFileName().isEmpty())
+            if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                file->setText(proposedPrintFile(s));
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-            from = printer.fromPage() - 1;
-            to = qMin(to, printer.toPage() - 1);
+        if (printer.printRange() == QPrinter::PageRange) {
+            asked = printer.pageRanges();
+            if (asked.isEmpty() && printer.fromPage() > 0)
+                asked.addRange(printer.fromPage(), qMax(printer.fromPage(), printer.toPage()));
         }
     }
+
+    WaitCursor hourglass;
+    auto *report = qobject_cast<ReportDocument *>(&document);
+    bool partial = false;
+    if (!document.isGenerated()) {
+        // Without a page count on its pages, a range needs its pages laid out up to its last one only.
+        if (report && !asked.isEmpty() && !report->report().usesPageCount())
+            partial = !report->generateThrough(asked.lastPage() - 1);
+        else
+            document.generate();
+    }
+    const auto stopShort = qScopeGuard([&] {
+        if (partial)
+            report->cancel();
+    });
+    std::vector<int> pages;
+    if (asked.isEmpty()) {
+        pages = allPages(document);
+    } else {
+        for (int i = 0; i < document.pageCount(); ++i)
+            if (asked.contains(i + 1))
+                pages.push_back(i);
+        if (pages.empty())
+            return true; // the range lies past the last page: nothing to print
+    }
+
     // Printing to a file is writing a PDF: whole or not at all, like every file of the program.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        writePdfRange(document, printer.outputFileName(), from, to);
+        writePdfPages(document, printer.outputFileName(), pages);
         return true;
     }
     QPainter painter;
@@ -197,7 +269,7 @@ bool printDocument(Document &document, QWidget *parent, bool showDialog, const Q
         throw std::runtime_error(
             QCoreApplication::translate("engine::Report", "Não foi possível iniciar a impressão")
                 .toStdString());
-    paintRange(document, printer, painter, from, to);
+    paintPages(document, printer, painter, pages);
     painter.end();
     return true;
 }

@@ -26,10 +26,15 @@ void applyPrinterSettings(QPrinter &printer, const ReportSettings &settings);
 /// be written or the settings ask for encryption.
 void writePdf(Document &document, const QString &fileName);
 
-/// Prints `document` through QPrinter. With `showDialog`, the print dialog comes first (printer
-/// choice, page range; print to file as PDF only when the report allows it); returns false when the
-/// user cancels it. Without the dialog, prints every page to the default printer, or to `outputFile`
-/// as PDF when it is not empty.
+/// The file a print to file proposes: the report's document name with ".pdf", in the home folder.
+QString proposedPrintFile(const ReportSettings &settings);
+
+/// Prints `document` through QPrinter. With `showDialog`, the print dialog comes first, before any
+/// page is laid out (printer choice, page range; print to file as PDF, proposing proposedPrintFile(),
+/// only when the report allows it); returns false when the user cancels it, having laid out nothing.
+/// After OK the pages are laid out under the hourglass and only those asked for are sent; a report
+/// without a page count is laid out only up to the last page asked for. Without the dialog, prints
+/// every page to the default printer, or to `outputFile` as PDF when it is not empty.
 bool printDocument(Document &document, QWidget *parent = nullptr, bool showDialog = true,
                    const QString &outputFile = QString());
 

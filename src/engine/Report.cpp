@@ -173,6 +173,16 @@ void Report::resolve()
             group.fieldVersion = -1;
 }
 
+bool Report::usesPageCount() const
+{
+    for (const auto &c : m_components)
+        if (c->m_def.kind == ComponentKind::SystemVariable &&
+            (c->m_def.systemVariable == SystemVariableKind::PageCount ||
+             c->m_def.systemVariable == SystemVariableKind::PageNofM))
+            return true;
+    return false;
+}
+
 bool Report::print(QWidget *parent)
 {
     ReportDocument document(*this);

@@ -163,6 +163,10 @@ public:
     /// ReportDocument). Returns false when the user cancelled the print dialog.
     bool print(QWidget *parent = nullptr);
 
+    /// Whether a page shows the page count ("page N of M"): its pages are then all laid out before any
+    /// is printed; otherwise a page range is laid out only up to its last page.
+    bool usesPageCount() const;
+
 private:
     friend class Paginator;
     friend class BandLayouter;

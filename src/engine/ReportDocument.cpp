@@ -69,6 +69,24 @@ void ReportDocument::generate()
     finish();
 }
 
+bool ReportDocument::generateThrough(int index)
+{
+    if (m_generated)
+        return true;
+    if (!m_paginator->isRunning())
+        start();
+    const QString counting = QCoreApplication::translate("engine::Report", "Gerando página %1");
+    while (m_paginator->pageCount() <= index) {
+        if (!m_paginator->addPage()) {
+            finish();
+            return true;
+        }
+        emit statusChanged(counting.arg(m_paginator->pageCount() + 1));
+    }
+    emit pagesAdded(m_paginator->pageCount());
+    return false;
+}
+
 void ReportDocument::finish()
 {
     // Pages read while the pass ran showed no page count yet.

@@ -41,6 +41,10 @@ public:
     bool generateFor(int msBudget);
     /// Ends a pass in progress; the pages so far stay readable, the document is not generated.
     void cancel();
+    /// Lays out pages until page `index` (0-based) exists or the report ends, continuing a pass in
+    /// progress or beginning one; returns whether the report ended (the document is generated). A
+    /// printer asking for pages 2 to 3 of a report without a page count lays out three pages, not all.
+    bool generateThrough(int index);
     int pageCount() const override;
     std::shared_ptr<const Page> page(int index) override;
     const OutlineNode &outline() const override;

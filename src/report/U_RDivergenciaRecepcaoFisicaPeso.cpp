@@ -252,6 +252,8 @@ engine::Report &TF_RDivergenciaRecepcaoFisicaPeso::ppReport1()
     if (!m_ppReport1) {
         auto report = std::make_unique<engine::Report>(QStringLiteral(":/report/templates/ppReport1.json"));
         report->setPipeline(QStringLiteral("ppDBPipeline1"), ppDBPipeline1.get());
+        // the printer's job and the file a print to file proposes bear the kind's own name
+        report->settings().documentName = QStringLiteral("EST11 - Divergência da Recepção");
         report->beforePrint = [this] { ppReport1BeforePrint(); };
         m_ppReport1 = std::move(report);
     }
@@ -263,6 +265,7 @@ engine::Report &TF_RDivergenciaRecepcaoFisicaPeso::ppReport()
     if (!m_ppReport) {
         auto report = std::make_unique<engine::Report>(QStringLiteral(":/report/templates/ppReport.json"));
         report->setPipeline(QStringLiteral("pip_RRecepcao"), pip_RRecepcao.get());
+        report->settings().documentName = QStringLiteral("EST11 - Detalhes da Recepção");
         report->setPipeline(QStringLiteral("pip_RItemRecepcao"), pip_RItemRecepcao.get());
         report->beforePrint = [this] { ppReportBeforePrint(); };
         report->band(QStringLiteral("ppHeaderBand")).beforePrint = [this] { ppHeaderBandBeforePrint(); };

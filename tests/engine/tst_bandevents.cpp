@@ -287,42 +287,61 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("align");
         QTest::addColumn<int>("width"); // thousandths of a millimetre, as templates hold them
+        // other texts on the figure's line: "hyphen" over the right end of its box (the detail's
+        // weight column), "left" a label just left of the box, "sides" labels on both sides
+        QTest::addColumn<QString>("neighbours");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("besideHyphen"); // the detail's hyphen label over the box's right end
-        // 8 pt: a digit is 1.57 mm wide
+        QTest::addColumn<double>("mmFrom"); // where the figure may print, on the page
+        QTest::addColumn<double>("mmTo");
+        QTest::addColumn<bool>("legible"); // at minimumFigurePt or more
+        // 8 pt: a digit is 1.57 mm wide; the box starts 60 mm into the page (margins 10 mm)
+        auto box = [](int width) { return 60 + width / 1000.0; };
         QTest::newRow("14627 right-aligned a little too wide: smaller")
-            << "dbText" << QVariant(14627.0) << ""
-            << "right" << 7000 << "14627" << false;
+            << "dbText" << QVariant(14627.0) << "" << "right" << 7000 << "" << "14627" << 60.0 << box(7000) << true;
         QTest::newRow("-14627,5 too wide: smaller") << "dbText" << QVariant(-14627.5) << "0.0"
-                                                    << "right" << 10000 << "-14627,5" << false;
+                                                    << "right" << 10000 << "" << "-14627,5" << 60.0 << box(10000)
+                                                    << true;
         QTest::newRow("box weight 1.234,567 kg in the detail's column: smaller")
             << "dbText" << QVariant(1234.567) << "#,0.000;-#,0.000 -"
-            << "center" << 12171 << "1.234,567" << false;
+            << "center" << 12171 << "" << "1.234,567" << 60.0 << box(12171) << true;
         QTest::newRow("negative box weight in the detail's column: smaller")
             << "dbText" << QVariant(-1234.567) << "#,0.000;-#,0.000 -"
-            << "center" << 12171 << "-1.234,567 -" << false;
-        QTest::newRow("14627 too wide even at the smallest size: the overflow mark")
-            << "dbText" << QVariant(14627.0) << ""
-            << "right" << 4000 << "##" << false;
-        QTest::newRow("-14627,5 far too wide, centred: the overflow mark")
+            << "center" << 12171 << "" << "-1.234,567 -" << 60.0 << box(12171) << true;
+        QTest::newRow("14627 too wide at the smallest size: the blank room on its left")
+            << "dbText" << QVariant(14627.0) << "" << "right" << 4000 << "" << "14627" << 10.0 << box(4000) << true;
+        QTest::newRow("-14627,5 far too wide, centred: the blank room on both sides")
             << "dbText" << QVariant(-14627.5) << "0.0"
-            << "center" << 5000 << "###" << false;
+            << "center" << 5000 << "" << "-14627,5" << 10.0 << 200.0 << true;
+        QTest::newRow("a left-aligned date: the blank room on its right")
+            << "dbText" << QVariant(QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC)) << "dd/mm/yyyy"
+            << "left" << 7000 << "left" << "16/12/2026" << 60.0 << 200.0 << true;
+        QTest::newRow("14627 with no blank room beside it: the overflow mark")
+            << "dbText" << QVariant(14627.0) << "" << "right" << 4000 << "left" << "##" << 60.0 << box(4000) << true;
+        QTest::newRow("-14627,5 centred between two labels: the overflow mark")
+            << "dbText" << QVariant(-14627.5) << "0.0"
+            << "center" << 5000 << "sides" << "###" << 60.0 << box(5000) << true;
         QTest::newRow("a calc's sum: smaller") << "dbCalc" << QVariant(14627.0) << "0"
-                                               << "right" << 7000 << "14627" << false;
-        QTest::newRow("a variable holding a number: smaller") << "variable" << QVariant(-14627.5) << "0.0"
-                                                              << "left" << 10000 << "-14627,5" << false;
+                                               << "right" << 7000 << "" << "14627" << 60.0 << box(7000) << true;
+        QTest::newRow("a total too wide at the smallest size: the blank room on its left")
+            << "dbCalc" << QVariant(14627.0) << "0" << "right" << 4000 << "" << "14627" << 10.0 << box(4000) << true;
+        QTest::newRow("a total with no blank room: whole, smaller than legible, never the mark")
+            << "dbCalc" << QVariant(14627.0) << "0" << "right" << 4000 << "left" << "14627" << 60.0 << box(4000)
+            << false;
+        QTest::newRow("a variable holding a number: smaller")
+            << "variable" << QVariant(-14627.5) << "0.0" << "left" << 10000 << "" << "-14627,5" << 60.0
+            << box(10000) << true;
         QTest::newRow("a date: smaller")
             << "dbText" << QVariant(QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC)) << "dd/mm/yyyy"
-            << "left" << 12000 << "16/12/2026" << false;
+            << "left" << 12000 << "" << "16/12/2026" << 60.0 << box(12000) << true;
         QTest::newRow("a number the statement turned into text is plain text: cut")
             << "dbText" << QVariant(QStringLiteral("14627")) << ""
-            << "right" << 7000 << "4627" << false;
+            << "right" << 7000 << "" << "4627" << 60.0 << box(7000) << true;
         QTest::newRow("box weight beside the hyphen closing its column: smaller, clear of the hyphen")
             << "dbText" << QVariant(1234.567) << "#,0.000;-#,0.000 -"
-            << "center" << 12171 << "1.234,567 -" << true;
+            << "center" << 12171 << "hyphen" << "1.234,567 -" << 60.0 << box(12171) << true;
         QTest::newRow("box weight that fits its column: moved clear of the hyphen, same size")
             << "dbText" << QVariant(999.999) << "#,0.000;-#,0.000 -"
-            << "center" << 12171 << "999,999 -" << true;
+            << "center" << 12171 << "hyphen" << "999,999 -" << 60.0 << box(12171) << true;
     }
 
     void figureIsNeverCut()
@@ -332,23 +351,36 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, align);
         QFETCH(int, width);
+        QFETCH(QString, neighbours);
         QFETCH(QString, expected);
-        QFETCH(bool, besideHyphen);
+        QFETCH(double, mmFrom);
+        QFETCH(double, mmTo);
+        QFETCH(bool, legible);
         // GIVEN the value in a box too narrow for it, 50 mm into the printable area (margins 10 mm)
         const QString component =
             QStringLiteral(R"({"name":"box","kind":"%1","field":"V","format":"%2","align":"%3","left":50000,
                 "top":0,"width":%4,"height":4233,"dataType":"extended","autoSize":false,"font":{"size":8}})")
                 .arg(kind, format, align)
                 .arg(width);
-        // the detail's hyphen label, laid over the right end of the weight's box
-        const QString hyphen = QStringLiteral(R"(,{"kind":"label","text":"-","left":60848,"top":264,
+        QString others;
+        if (neighbours == QLatin1String("hyphen")) // the detail's hyphen, over the right end of the box
+            others = QStringLiteral(R"(,{"kind":"label","text":"-","left":60848,"top":264,
                 "width":1323,"height":4233,"align":"center","autoSize":false,"font":{"size":8}})");
+        auto label = [](int left) {
+            return QStringLiteral(R"(,{"kind":"label","text":"Total","left":%1,"top":0,"width":10000,
+                "height":4233,"autoSize":false,"font":{"size":8}})")
+                .arg(left);
+        };
+        if (neighbours == QLatin1String("left") || neighbours == QLatin1String("sides"))
+            others += label(40000);
+        if (neighbours == QLatin1String("sides"))
+            others += label(50000 + width);
         const QString band =
             kind == QLatin1String("dbCalc") ? QStringLiteral("summary") : QStringLiteral("detail");
         Report report(ReportTemplate::fromJson(
             QStringLiteral(R"({"settings":{"margins":{"left":10000,"top":10000,"right":10000,"bottom":10000}},
                 "bands":[{"name":"band","kind":"%1","height":5000,"components":[%2]}]})")
-                .arg(band, component + (besideHyphen ? hyphen : QString()))
+                .arg(band, component + others)
                 .toUtf8()));
         std::vector<MemoryPipeline::Row> rows{{value}};
         if (kind == QLatin1String("dbCalc"))
@@ -367,24 +399,30 @@ private slots:
         writePdf(document, dir.filePath(QStringLiteral("figures.pdf")));
         const PdfText pdf = readPdf(dir.filePath(QStringLiteral("figures.pdf")));
 
-        // THEN the box shows the whole figure, in a legible size, or the overflow mark; only plain
-        // text is cut
-        const double left = 60, right = 60 + width / 1000.0;
+        // THEN the figure shows whole where it may print, else the overflow mark; only plain text is
+        // cut; the other labels keep their places
         QStringList shown;
         for (const Word &w : pdf.words) {
+            if (w.text == QLatin1String("Total")) {
+                QVERIFY(qAbs(w.xMin - 50) < 0.5 || qAbs(w.xMin - (60 + width / 1000.0)) < 0.5);
+                continue;
+            }
             shown << w.text;
-            QVERIFY2(w.xMin >= left - 0.1 && w.xMax <= right + 0.1,
+            QVERIFY2(w.xMin >= mmFrom - 0.1 && w.xMax <= mmTo + 0.1,
                      qPrintable(QStringLiteral("%1 at %2..%3 mm").arg(w.text).arg(w.xMin).arg(w.xMax)));
         }
         QCOMPARE(shown.join(QLatin1Char(' ')), expected);
-        if (besideHyphen)
+        if (mmFrom < 60 && neighbours.isEmpty())
+            QVERIFY2(pdf.words.front().xMin < 60, "the figure took the blank room beside its box");
+        if (neighbours == QLatin1String("hyphen"))
             QVERIFY2(pdf.words.front().xMax <= pdf.words.back().xMin,
                      qPrintable(QString::number(pdf.words.front().xMax)));
         if (expected == QLatin1String("999,999 -"))
             QCOMPARE(document.page(0)->textRuns().front()->font.ptSize, 8.0);
         for (const TextRun *run : document.page(0)->textRuns())
-            QVERIFY2(run->font.ptSize >= minimumFigurePt || run->text.startsWith(QLatin1Char('#')),
-                     qPrintable(QString::number(run->font.ptSize)));
+            if (run->text != QLatin1String("Total") && !run->text.startsWith(QLatin1Char('#')))
+                QVERIFY2((run->font.ptSize >= minimumFigurePt) == legible,
+                         qPrintable(QString::number(run->font.ptSize)));
     }
 
     void printerSettingsApplied_data()

@@ -1,12 +1,15 @@
-// The devices: the one painter routine on a screen image, the printer (printing to a PDF file, as
-// there is no printer here) and the PDF file device chosen through the report's settings.
+// The devices: the one painter routine on a screen image, the printer (always printing to a PDF file
+// of the test's own) and the PDF file device chosen through the report's settings.
 
 #include "EngineTestUtil.h"
 #include "OutputTargets.h"
+#include "PrintToFile.h"
 
 #include "engine/PagePainter.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
@@ -253,39 +256,143 @@ private slots:
         QCOMPARE(image.mmClip.isValid(), clipped);
     }
 
-    void printDialogOffersWhatTheReportAllows_data()
+    void printDialogComesFirst_data()
     {
         QTest::addColumn<bool>("allowPrintToFile");
-        QTest::newRow("print to file allowed") << true;
-        QTest::newRow("print to file not allowed") << false;
+        QTest::addColumn<bool>("laidOut"); // the preview's document, laid out before it prints
+        QTest::newRow("print to file allowed") << true << false;
+        QTest::newRow("print to file not allowed") << false << false;
+        QTest::newRow("pages laid out already") << true << true;
     }
 
-    void printDialogOffersWhatTheReportAllows()
+    // The print dialog comes before any page is laid out, so cancelling it costs nothing; print to
+    // file proposes the report's own name.
+    void printDialogComesFirst()
     {
         QFETCH(bool, allowPrintToFile);
+        QFETCH(bool, laidOut);
         Report report(fixture(QStringLiteral("grouped.json")));
         MemoryPipeline data(fields(), rows(120));
         report.setPipeline(QStringLiteral("rows"), &data);
         report.settings().allowPrintToFile = allowPrintToFile;
+        int runs = 0, details = 0;
+        report.beforePrint = [&] { ++runs; };
+        report.band(QStringLiteral("bandDetail")).beforePrint = [&] { ++details; };
         ReportDocument document(report);
+        if (laidOut)
+            document.generate();
+        const int pagesBefore = document.pageCount();
         bool seen = false, toFile = false, range = false;
-        int maxPage = 0;
+        int maxPage = 0, runsAtDialog = -1, detailsAtDialog = -1;
+        QString proposed;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             seen = true;
+            runsAtDialog = runs;
+            detailsAtDialog = details;
             toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
             range = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
             maxPage = dialog->maxPage();
+            proposed = printtest::proposedFile(dialog);
             dialog->reject();
         });
-        // cancelling the dialog prints nothing
         QVERIFY(!printDocument(document, nullptr, true));
         QVERIFY(seen);
+        // nothing was laid out for the dialog, nor after it was cancelled
+        QCOMPARE(runsAtDialog, laidOut ? 1 : 0);
+        QCOMPARE(detailsAtDialog, laidOut ? 120 : 0);
+        QCOMPARE(runs, laidOut ? 1 : 0);
+        QCOMPARE(details, laidOut ? 120 : 0);
+        QCOMPARE(document.pageCount(), pagesBefore);
+        QCOMPARE(document.isGenerated(), laidOut);
         QCOMPARE(toFile, allowPrintToFile);
         QVERIFY(range);
-        QCOMPARE(maxPage, document.pageCount());
+        if (laidOut)
+            QCOMPARE(maxPage, document.pageCount()); // the pages that exist
+        QCOMPARE(proposed, allowPrintToFile ? QDir::home().filePath(QStringLiteral("Grouped.pdf")) : QString());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void proposedFileIsTheReportsName_data()
+    {
+        QTest::addColumn<QString>("documentName");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the listing") << "EST11 - Divergência da Recepção" << "EST11 - Divergência da Recepção.pdf";
+        QTest::newRow("a dot in the name is kept") << "Relação v1.2" << "Relação v1.2.pdf";
+        QTest::newRow("a slash names no folder") << "Entradas/Saídas" << "Entradas-Saídas.pdf";
+        QTest::newRow("no name") << "  " << "Report.pdf";
+    }
+
+    void proposedFileIsTheReportsName()
+    {
+        QFETCH(QString, documentName);
+        QFETCH(QString, file);
+        ReportSettings s;
+        s.documentName = documentName;
+        QCOMPARE(proposedPrintFile(s), QDir::home().filePath(file));
+    }
+
+    void printedRangeIsWhatWasAsked_data()
+    {
+        QTest::addColumn<bool>("pageCount"); // the footer says "Página N de M"
+        QTest::newRow("page N of M: every page laid out, the range printed") << true;
+        QTest::newRow("page number only: laid out up to the range's last page") << false;
+    }
+
+    // After OK the pages are laid out and only those asked for are printed.
+    void printedRangeIsWhatWasAsked()
+    {
+        QFETCH(bool, pageCount);
+        QFile json(fixture(QStringLiteral("grouped.json")));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        QByteArray text = json.readAll();
+        if (!pageCount)
+            text.replace("\"pageNofM\"", "\"pageNumber\"");
+        Report report(ReportTemplate::fromJson(text));
+        constexpr int rowCount = 400;
+        MemoryPipeline data(fields(), rows(rowCount));
+        report.setPipeline(QStringLiteral("rows"), &data);
+        report.settings().allowPrintToFile = true;
+        int details = 0;
+        report.band(QStringLiteral("bandDetail")).beforePrint = [&] { ++details; };
+        // the pages as a whole run lays them out, for reference
+        ReportDocument whole(report);
+        whole.generate();
+        const int pages = whole.pageCount();
+        QVERIFY(pages > 6);
+        QStringList firstItems; // the first item of pages 2 and 3
+        for (int i : {1, 2})
+            firstItems << QRegularExpression(QStringLiteral("Item\\d+")).match(whole.pageText(i)).captured();
+        details = 0;
+
+        ReportDocument document(report);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("range.pdf"));
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()))
+                answered = printtest::printToFile(dialog, file, 2, 3);
+        });
+        QVERIFY(printDocument(document, nullptr, true));
+        QVERIFY(answered);
+        const PdfText pdf = readPdf(file);
+        QCOMPARE(int(pdf.pagesMm.size()), 2);
+        for (int i : {0, 1}) {
+            QVERIFY2(!pdf.find(firstItems.at(i), i).empty(), qPrintable(firstItems.at(i)));
+            QStringList pageNumber; // the footer's right-hand text
+            for (const Word &w : pdf.onPage(i))
+                if (w.xMin > 15 + 150 && w.yMin > 275)
+                    pageNumber << w.text;
+            QCOMPARE(pageNumber.join(QLatin1Char(' ')),
+                     pageCount ? QStringLiteral("Página %1 de %2").arg(i + 2).arg(pages) : QString::number(i + 2));
+        }
+        if (pageCount)
+            QCOMPARE(details, rowCount);
+        else
+            QVERIFY2(details < rowCount / 2, qPrintable(QString::number(details)));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void unwritableFileIsAnError()

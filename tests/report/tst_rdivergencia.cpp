@@ -14,15 +14,21 @@
 #include "report/LookupComboBox.h"
 #include "report/U_RDivergenciaRecepcaoFisicaPeso.h"
 
+#include "PrintToFile.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,6 +97,8 @@ private slots:
     void f3InAdjustmentOpensTheLookup();
     void previewOneWindowPerRun();
     void printAllowsPrintToFile();
+    void printDialogBeforeAnyPage_data();
+    void printDialogBeforeAnyPage();
     void escapeKeepsTheWindowAndItsParameters_data();
     void escapeKeepsTheWindowAndItsParameters();
     void otherCompanysReceiptRefused_data();
@@ -519,6 +527,80 @@ void tst_RDivergencia::printAllowsPrintToFile()
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(m_window->ppReport1().settings().deviceType, engine::DeviceType::Printer);
     QVERIFY(m_window->ppReport1().settings().allowPrintToFile);
+    QVERIFY(!m_window->Q_Relatorio->isActive());
+}
+
+void tst_RDivergencia::printDialogBeforeAnyPage_data()
+{
+    QTest::addColumn<bool>("detail");
+    QTest::addColumn<bool>("print"); // OK, printing to a file; else cancelled
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("listing, cancelled")
+        << false << false << "EST11 - Divergência da Recepção" << "Relatório de Divergências da Recepção Física";
+    QTest::newRow("listing, printed")
+        << false << true << "EST11 - Divergência da Recepção" << "Relatório de Divergências da Recepção Física";
+    QTest::newRow("detail, cancelled") << true << false << "EST11 - Detalhes da Recepção" << "Recepção de Produtos";
+    QTest::newRow("detail, printed") << true << true << "EST11 - Detalhes da Recepção" << "Recepção de Produtos";
+}
+
+// Alt+I: the print dialog comes before any page is laid out, proposing the kind's own file name;
+// cancelling it lays out nothing, OK lays the pages out and prints them.
+void tst_RDivergencia::printDialogBeforeAnyPage()
+{
+    QFETCH(bool, detail);
+    QFETCH(bool, print);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    showWindow();
+    m_window->edtRecepcao->setFocus();
+    m_window->edtRecepcao->setValue(m_erp->info().todayReceipts.value(0));
+    (detail ? m_window->rbDetalhesRecepcao : m_window->rbDivergenciasRecepcao)->setChecked(true);
+    m_window->rbDivergenciasRecepcao->setFocus();
+    engine::Report &report = detail ? m_window->ppReport() : m_window->ppReport1();
+    // the report's own before-print event runs first thing when its pages are laid out
+    int runs = 0;
+    const std::function<void()> event = report.beforePrint;
+    report.beforePrint = [&] {
+        ++runs;
+        event();
+    };
+    const auto restore = qScopeGuard([&] { report.beforePrint = event; });
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    int runsAtDialog = -1;
+    QString proposed;
+    bool printed = false;
+    ModalDriver driver([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QAbstractPrintDialog *>(modal);
+        if (!dialog)
+            return;
+        runsAtDialog = runs;
+        proposed = printtest::proposedFile(dialog);
+        if (print)
+            printed = printtest::printToFile(dialog, file);
+        else
+            dialog->reject();
+    });
+    QTest::keyClick(m_window, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(driver.seen(), 1);
+    QCOMPARE(runsAtDialog, 0);
+    QCOMPARE(proposed, QDir::home().filePath(name + QStringLiteral(".pdf")));
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+    if (!print) {
+        QCOMPARE(runs, 0);
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    QVERIFY(printed);
+    QCOMPARE(runs, 1);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains(title), qPrintable(text));
     QVERIFY(!m_window->Q_Relatorio->isActive());
 }
 

@@ -44,6 +44,7 @@ private slots:
 
     void twoDetailRunsInOneWindow();
     void listingPeriodAndReceipt();
+    void wideTotalPrintsWhole();
     void batchFailuresLeaveNoFile_data();
     void batchFailuresLeaveNoFile();
     void hostBatchModeWithoutDisplay_data();
@@ -151,6 +152,66 @@ void tst_ReportPdf::listingPeriodAndReceipt()
     QVERIFY(text.contains(QStringLiteral("Usuário: ") + erp::demoUser()));
     QVERIFY(!window.Q_Relatorio->isActive());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"listing.pdf"});
+}
+
+// A receipt of 200000 pieces: its totals in the 6.5 mm "Pç" column print whole, in a smaller size and,
+// where they need it, in the blank room left of the column; never "####", never over the "Kg" column.
+void tst_ReportPdf::wideTotalPrintsWhole()
+{
+    int receipt = 0;
+    QList<QVariantList> boxes;
+    for (int candidate : m_erp->info().todayReceipts) {
+        boxes = m_erp->rows("SELECT ID_ITEM_RECEPCAO_PRODUTO, QUANTIDADE FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO "
+                            "WHERE ID_RECEPCAO_PRODUTO = :P1 ORDER BY 1",
+                            {candidate});
+        if (boxes.size() >= 4) {
+            receipt = candidate;
+            break;
+        }
+    }
+    QVERIFY2(receipt > 0, "a receipt of today with four boxes or more");
+    const auto restore = qScopeGuard([&] {
+        for (const QVariantList &box : boxes)
+            m_erp->exec("UPDATE VELDA_VEN.ITEM_RECEPCAO_PRODUTO SET QUANTIDADE = :P1 "
+                        "WHERE ID_ITEM_RECEPCAO_PRODUTO = :P2",
+                        {box.at(1), box.at(0)});
+    });
+    // 200000 pieces over every box of the receipt, so that only the totals reach six digits
+    const qsizetype n = boxes.size();
+    for (qsizetype i = 0; i < n; ++i)
+        m_erp->exec("UPDATE VELDA_VEN.ITEM_RECEPCAO_PRODUTO SET QUANTIDADE = :P1 WHERE ID_ITEM_RECEPCAO_PRODUTO = :P2",
+                    {double(i + 1 < n ? 200000 / n : 200000 - (n - 1) * (200000 / n)), boxes.at(i).at(0)});
+
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.FormShow(&window);
+    window.cbEmpresa->setKeyValue(1);
+    window.edtDataInicial->setDate(QDate(2000, 1, 1));
+    window.edtDataFinal->setDate(QDate::currentDate().addDays(1));
+    window.edtRecepcao->setValue(receipt);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("wide.pdf");
+    window.RunToPdf(TF_RDivergenciaRecepcaoFisicaPeso::Kind::Listing, file);
+    if (const QString keep = qEnvironmentVariable("EST11_SCREENSHOTS"); !keep.isEmpty() && QDir().mkpath(keep)) {
+        QFile::remove(keep + QStringLiteral("/wide_total.pdf"));
+        QFile::copy(file, keep + QStringLiteral("/wide_total.pdf"));
+    }
+
+    QVERIFY2(!pdfText(file).contains(QLatin1Char('#')), qPrintable(pdfText(file)));
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    QVERIFY(bbox.waitForFinished(30000));
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">200000</word>)re"));
+    constexpr double mmPerPt = 25.4 / 72;
+    const double margin = 6.35, kgEnds = margin + 96.485, pcEnds = margin + 97.366 + 6.525;
+    int totals = 0;
+    for (const QRegularExpressionMatch &m : word.globalMatch(html)) {
+        const double from = m.captured(1).toDouble() * mmPerPt, to = m.captured(2).toDouble() * mmPerPt;
+        QVERIFY2(from >= kgEnds - 0.1 && to <= pcEnds + 0.2, qPrintable(QStringLiteral("%1..%2").arg(from).arg(to)));
+        ++totals;
+    }
+    QCOMPARE(totals, 2); // the receipt's total and the grand total
 }
 
 void tst_ReportPdf::batchFailuresLeaveNoFile_data()

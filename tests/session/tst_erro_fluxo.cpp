@@ -18,6 +18,8 @@
 
 #include "controls/NumEdit.h"
 
+#include "PrintToFile.h"
+
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDir>
@@ -139,10 +141,7 @@ void tst_ErroFluxo::flaggedReceiptShowsAndPrintsTheInconsistencies()
                 form->grab().save(pasta + QStringLiteral("/inconsistencias_recepcao.png"));
             // The user prints the list to a PDF file, then closes the window with Esc.
             AoAbrir<QAbstractPrintDialog> impressao([&](QAbstractPrintDialog *dialogo) {
-                impressaoVista = true;
-                if (auto *nome = dialogo->findChild<QLineEdit *>(QStringLiteral("filename")))
-                    nome->setText(pdf);
-                dialogo->accept();
+                impressaoVista = printtest::printToFile(dialogo, pdf);
             });
             QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
             QTest::keyClick(form, Qt::Key_Escape);

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "engine/Report.h"
 #include "erp/ErpDatabase.h"
 #include "format/DateTime.h"
 #include "format/FormatSettings.h"
@@ -13,6 +14,8 @@
 #include "session/U_Datamodule_Library.h"
 #include "session/U_ProcessarContabilizacaoInconsistencia.h"
 #include "session/U_VELDA.h"
+
+#include "PrintToFile.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -303,19 +307,31 @@ void tst_Inconsistencia::printedListShowsWholeDescriptions()
 
     QTemporaryDir saida;
     const QString arquivo = saida.filePath(QStringLiteral("inconsistencias.pdf"));
-    bool dialogo = false;
+    // The report's own before-print event runs first thing when its pages are laid out.
+    int geracoes = 0, geracoesNoDialogo = -1;
+    const std::function<void()> evento = janela->Relatorio->beforePrint;
+    janela->Relatorio->beforePrint = [&] {
+        ++geracoes;
+        evento();
+    };
+    bool dialogo = false, impresso = false;
+    QString proposto;
     QTimer::singleShot(0, [&] {
         auto *print = qobject_cast<QAbstractPrintDialog *>(QApplication::activeModalWidget());
         if (!print)
             return;
         dialogo = true;
-        // No printer on this machine: the dialog offers printing to a PDF file.
-        if (auto *nome = print->findChild<QLineEdit *>(QStringLiteral("filename")))
-            nome->setText(arquivo);
-        print->accept();
+        geracoesNoDialogo = geracoes;
+        proposto = printtest::proposedFile(print);
+        impresso = printtest::printToFile(print, arquivo);
     });
     QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
     QVERIFY(dialogo);
+    // The dialog came before any page, proposing the list's own name.
+    QCOMPARE(geracoesNoDialogo, 0);
+    QCOMPARE(proposto, QDir::home().filePath(QStringLiteral("Relação Inconsistências Contabilização.pdf")));
+    QVERIFY(impresso);
+    QCOMPARE(geracoes, 1);
     QVERIFY2(QFile::exists(arquivo), qPrintable(arquivo));
 
     // A4 portrait.
