@@ -16,8 +16,7 @@ void TF_Print_Form5::exportar_relatorio(ExportRows &rows, engine::Report *ppRela
     showExportDialog(nullptr, &rows, ppRelatorio, 0);
 }
 
-void TF_Print_Form5::showExportDialog(db::Query *query, ExportRows *rows, engine::Report *report,
-                                      int columns)
+void TF_Print_Form5::showExportDialog(db::Query *query, ExportRows *rows, engine::Report *report, int columns)
 {
     auto *dialog = new TF_RelatorioExportar();
     if (Application *application = Application::instance())

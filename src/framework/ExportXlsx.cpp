@@ -106,8 +106,8 @@ public:
     void close()
     {
         for (const auto &[where, width] : m_widths)
-            check(worksheet_set_column(where.first, lxw_col_t(where.second), lxw_col_t(where.second),
-                                       width, nullptr));
+            check(worksheet_set_column(where.first, lxw_col_t(where.second), lxw_col_t(where.second), width,
+                                       nullptr));
         lxw_workbook *book = m_book;
         m_book = nullptr;
         errno = 0;

@@ -142,7 +142,9 @@ ExportCell DetailExportRows::cell(int column)
 {
     db::Query &products = *m_form.Q_RRecepcao;
     db::Query &items = *m_form.Q_RItemRecepcao;
-    auto product = [&](const char *name) { return writerCell(products.fieldByName(QString::fromLatin1(name))); };
+    auto product = [&](const char *name) {
+        return writerCell(products.fieldByName(QString::fromLatin1(name)));
+    };
     auto total = [&](const char *name) { return number(m_form.receiptTotal(QString::fromLatin1(name))); };
 
     switch (column) {

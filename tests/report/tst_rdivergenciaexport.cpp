@@ -209,14 +209,16 @@ void tst_RDivergenciaExport::detailExportsItsOwnRows()
                      "I.PESO, I.QUANTIDADE FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO I, VELDA_VEN.PRODUTO P "
                      "WHERE I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND I.ID_RECEPCAO_PRODUTO = :P1",
                      {receipt})) {
-        Product &product = expected[row.value(0).toString() + QStringLiteral(" - ") + row.value(1).toString()];
+        Product &product =
+            expected[row.value(0).toString() + QStringLiteral(" - ") + row.value(1).toString()];
         product.netWeight = row.value(2).toDouble();
         product.weights << row.value(4).toDouble() - adjusted[row.value(3).toLongLong()];
         product.pieces << row.value(5).toDouble();
     }
-    const QList<QVariantList> header = m_erp->rows(
-        "SELECT CODIGO_EMPRESA, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :P1",
-        {receipt});
+    const QList<QVariantList> header =
+        m_erp->rows("SELECT CODIGO_EMPRESA, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE "
+                    "ID_RECEPCAO_PRODUTO = :P1",
+                    {receipt});
     QCOMPARE(header.size(), 1);
     const QDate day = header.first().value(1).toDateTime().date();
 
@@ -251,12 +253,26 @@ void tst_RDivergenciaExport::detailExportsItsOwnRows()
     QStringList titles;
     for (const xlsxtest::Cell &cell : book.rows.value(0))
         titles << cell.value.toString();
-    QCOMPARE(titles, (QStringList{"ID_RECEPCAO_PRODUTO", "DATA_RECEPCAO", "PRODUTO", "CAIXA",
-                                  "QUANTIDADE_CAIXA", "ESPECIE_VOLUME", "QUANTIDADE_PECA", "PESO",
-                                  "CODIGO_UNIDADE_MEDIDA", "MEDIA_CAIXA", "QTDE_ACIMA", "PESO_ACIMA",
-                                  "QTDE_ABAIXO", "PESO_ABAIXO"}));
-    enum { Receipt, Date, Name, Box, Boxes, Package, Pieces, Weight, Unit, Average, PiecesAbove, WeightAbove,
-           PiecesBelow, WeightBelow };
+    QCOMPARE(titles,
+             (QStringList{"ID_RECEPCAO_PRODUTO", "DATA_RECEPCAO", "PRODUTO", "CAIXA", "QUANTIDADE_CAIXA",
+                          "ESPECIE_VOLUME", "QUANTIDADE_PECA", "PESO", "CODIGO_UNIDADE_MEDIDA", "MEDIA_CAIXA",
+                          "QTDE_ACIMA", "PESO_ACIMA", "QTDE_ABAIXO", "PESO_ABAIXO"}));
+    enum {
+        Receipt,
+        Date,
+        Name,
+        Box,
+        Boxes,
+        Package,
+        Pieces,
+        Weight,
+        Unit,
+        Average,
+        PiecesAbove,
+        WeightAbove,
+        PiecesBelow,
+        WeightBelow
+    };
     auto num = [](const xlsxtest::Cell &cell) { return cell.value.toDouble(); };
     auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
     QVERIFY(book.rows.size() > 2);
@@ -329,7 +345,8 @@ void tst_RDivergenciaExport::detailExportsItsOwnRows()
 
     // AND the PDF is the detail, named for its format
     const QString pdf = pdfText(dir.filePath(QStringLiteral("detalhe.pdf")));
-    QVERIFY2(pdf.contains(QStringLiteral("Recepção de Produtos - %1").arg(receipt)), qPrintable(pdf.left(300)));
+    QVERIFY2(pdf.contains(QStringLiteral("Recepção de Produtos - %1").arg(receipt)),
+             qPrintable(pdf.left(300)));
     QVERIFY(pdf.contains(QStringLiteral("Total Geral:")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"detalhe.pdf", "detalhe.xlsx"}));
 }
