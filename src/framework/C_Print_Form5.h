@@ -92,9 +92,13 @@ public:
     // --- export (ExportPrintForm.cpp)
     /// Shows the export dialog (TF_RelatorioExportar) for these objects, modally, and releases it.
     void exportar_relatorio(db::Query *Q_Registro, engine::Report *ppRelatorio, int NumeroTotalColunas = 0);
+    /// The export dialog for a report whose rows are not one query's: `rows` go to the spreadsheet.
+    void exportar_relatorio(ExportRows &rows, engine::Report *ppRelatorio);
     /// The query's rows to a spreadsheet through the writer (ReportExporter::exportWorkbook).
     void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
-    /// The report to a PDF file, ".pdf" appended unless the path ends so (ReportExporter::exportPdf).
+    void exportar_excel2(ExportRows &rows, const QString &caminho);
+    /// The report to a PDF file (ReportExporter::exportPdf): a path ending in ".xlsx" has it replaced
+    /// by ".pdf", any other ".pdf" appended unless it ends so.
     void exportar_pdf(engine::Report &ppRelatorio, const QString &caminho);
     /// The query's first columns as the spreadsheet program would write them
     /// (ReportExporter::exportProgramWorkbook).
@@ -129,6 +133,7 @@ protected:
 
 private:
     void runGuardedAction(const TNotifyEvent &handler, QObject *Sender);
+    void showExportDialog(db::Query *query, ExportRows *rows, engine::Report *report, int columns);
 
     framework::ToolBarStrip m_strip;
     std::unique_ptr<framework::KeyPreview> m_keyPreview;

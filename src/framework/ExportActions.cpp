@@ -4,6 +4,7 @@
 #include "files/AtomicFile.h"
 #include "framework/ExportCells.h"
 #include "framework/ExportOpener.h"
+#include "framework/ExportRows.h"
 #include "framework/ExportXlsx.h"
 #include "framework/Hourglass.h"
 #include "framework/Messages.h"
@@ -39,12 +40,18 @@ bool ReportExporter::mayOverwrite(const QString &fileName)
 
 void ReportExporter::exportWorkbook(db::Query &query, const QString &fileName)
 {
+    QueryRows rows(query);
+    exportWorkbook(rows, fileName);
+}
+
+void ReportExporter::exportWorkbook(ExportRows &rows, const QString &fileName)
+{
     try {
         // The writer's workbook gains a worksheet with every export, even one that fails.
         ++m_emptySheets;
         {
             Hourglass hourglass;
-            writeQueryWorkbook(query, fileName, m_emptySheets);
+            writeWorkbook(rows, fileName, m_emptySheets);
         }
         const bool show =
             Messages::show(Messages::Kind::Confirmation, Messages::Buttons::YesNo,

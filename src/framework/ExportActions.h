@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ExportRows;
 class QWidget;
 
 namespace db {
@@ -23,6 +24,8 @@ public:
     /// including one while opening the file, ends in the message "Erro ao Gerar Arquivo!..." and goes
     /// no further; an existing file is overwritten without asking.
     void exportWorkbook(db::Query &query, const QString &fileName);
+    /// The same for rows that are not one query's (a report that prints several statements).
+    void exportWorkbook(ExportRows &rows, const QString &fileName);
 
     /// Writes the query's first `columnCount` columns (all when 0) as the spreadsheet program would
     /// (writeProgramWorkbook), after asking before overwriting an existing file; reports success.

@@ -70,9 +70,20 @@ double grownColumnWidth(double width, const QString &text, int margin)
     return width < length ? length + margin : width;
 }
 
-QString pdfFileName(const QString &path)
+double dateColumnWidth(QLatin1String numberFormat)
 {
-    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    return double(numberFormat.size()) + 2;
+}
+
+QString exportFileName(const QString &path, ExportFormat format)
+{
+    const QLatin1String xlsx(".xlsx");
+    const QLatin1String pdf(".pdf");
+    const QLatin1String own = format == ExportFormat::Pdf ? pdf : xlsx;
+    const QLatin1String other = format == ExportFormat::Pdf ? xlsx : pdf;
+    if (path.endsWith(own, Qt::CaseInsensitive))
         return path;
-    return path + QLatin1String(".pdf");
+    if (path.endsWith(other, Qt::CaseInsensitive))
+        return path.chopped(other.size()) + own;
+    return path + own;
 }

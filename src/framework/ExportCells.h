@@ -45,6 +45,22 @@ inline constexpr double defaultColumnWidth = 8.43;
 /// The program export grows a column to the header's length + 3 and to a value's length + 10.
 double grownColumnWidth(double width, const QString &text, int margin);
 
-/// The PDF file written for a path: the path itself when it already ends in ".pdf" (any case), else
-/// the path followed by ".pdf".
-QString pdfFileName(const QString &path);
+/// The width in characters that a date column needs for dates shown in `numberFormat` ("dd/mm/yyyy",
+/// "dd/mm/yyyy hh:mm:ss"): the text is as long as its format code (every day, month, year, hour,
+/// minute and second letter stands for one digit), plus room for the cell's margins and for a
+/// reader's font whose slashes and colons run wider than the default font's.
+double dateColumnWidth(QLatin1String numberFormat);
+
+/// The two file formats of the export dialog.
+enum class ExportFormat { Spreadsheet, Pdf };
+
+/// The file written for a path in a format: a path ending in the format's extension (".xlsx", ".pdf",
+/// any case) is kept; one ending in the other format's extension has it replaced; any other path gets
+/// the format's extension appended.
+QString exportFileName(const QString &path, ExportFormat format);
+
+/// exportFileName for a PDF file.
+inline QString pdfFileName(const QString &path)
+{
+    return exportFileName(path, ExportFormat::Pdf);
+}

@@ -5,6 +5,7 @@
 #include "format/CNumericLocale.h"
 #include "format/DayCount.h"
 #include "framework/ExportCells.h"
+#include "framework/ExportRows.h"
 
 #include <QFile>
 
@@ -12,10 +13,17 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The date cells' number formats.
+constexpr char kDateFormat[] = "dd/mm/yyyy";
+constexpr char kDateTimeFormat[] = "dd/mm/yyyy hh:mm:ss";
 
 /// One workbook being written. Freed without writing anything when the export fails half-way: the
 /// writer fills a temporary file that takes the target's place only when it is whole.
@@ -38,8 +46,8 @@ public:
         m_book = workbook_new_opt(name.constData(), &options);
         if (!m_book)
             fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
-        m_dateFormat = numberFormat("dd/mm/yyyy");
-        m_dateTimeFormat = numberFormat("dd/mm/yyyy hh:mm:ss");
+        m_dateFormat = numberFormat(kDateFormat);
+        m_dateTimeFormat = numberFormat(kDateTimeFormat);
     }
     ~Workbook()
     {
@@ -71,6 +79,8 @@ public:
             const bool withTime = cell.dateTime.isValid() && cell.dateTime.time() != QTime(0, 0);
             check(worksheet_write_number(sheet, r, c, excelSerial(cell.dateTime),
                                          withTime ? m_dateTimeFormat : m_dateFormat));
+            // Spreadsheet programs show "#######" for a date wider than its column.
+            widen(sheet, column, withTime ? m_dateTimeWidth : m_dateWidth);
             return;
         }
         case ExportCell::Kind::Text:
@@ -85,14 +95,19 @@ public:
         check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr));
     }
 
-    void setColumnWidth(lxw_worksheet *sheet, int column, double width)
+    /// Makes the column at least `width` characters wide; widths are written when the file is.
+    void widen(lxw_worksheet *sheet, int column, double width)
     {
-        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr));
+        double &current = m_widths[{sheet, column}];
+        current = std::max(current, width);
     }
 
     /// Writes the file.
     void close()
     {
+        for (const auto &[where, width] : m_widths)
+            check(worksheet_set_column(where.first, lxw_col_t(where.second), lxw_col_t(where.second), width,
+                                       nullptr));
         lxw_workbook *book = m_book;
         m_book = nullptr;
         errno = 0;
@@ -140,6 +155,9 @@ private:
     lxw_workbook *m_book = nullptr;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
+    const double m_dateWidth = dateColumnWidth(QLatin1String(kDateFormat));
+    const double m_dateTimeWidth = dateColumnWidth(QLatin1String(kDateTimeFormat));
+    std::map<std::pair<lxw_worksheet *, int>, double> m_widths; // columns given a width, by sheet
 };
 
 } // namespace
@@ -151,23 +169,30 @@ double excelSerial(const QDateTime &dateTime)
     return days >= 1 && days < 61 ? days - 1 : days;
 }
 
-void writeQueryWorkbook(db::Query &query, const QString &fileName, int emptySheetsAfter)
+void writeWorkbook(ExportRows &rows, const QString &fileName, int emptySheetsAfter)
 {
     Workbook book(fileName);
     lxw_worksheet *sheet = book.addSheet("Relatório");
     for (int i = 0; i < emptySheetsAfter; ++i)
         book.addSheet(nullptr);
 
-    const int columns = query.fieldCount();
+    const QStringList titles = rows.titles();
+    const int columns = int(titles.size());
     for (int c = 0; c < columns; ++c)
-        book.writeText(sheet, 0, c, query.field(c).displayName());
+        book.writeText(sheet, 0, c, titles.at(c));
 
     int row = 1;
-    for (query.first(); !query.eof(); query.next(), ++row) {
+    for (rows.first(); !rows.eof(); rows.next(), ++row) {
         for (int c = 0; c < columns; ++c)
-            book.write(sheet, row, c, writerCell(query.field(c)));
+            book.write(sheet, row, c, rows.cell(c));
     }
     book.close();
+}
+
+void writeQueryWorkbook(db::Query &query, const QString &fileName, int emptySheetsAfter)
+{
+    QueryRows rows(query);
+    writeWorkbook(rows, fileName, emptySheetsAfter);
 }
 
 void writeProgramWorkbook(db::Query &query, const QString &fileName, int columnCount)
@@ -199,7 +224,7 @@ void writeProgramWorkbook(db::Query &query, const QString &fileName, int columnC
     }
     for (int c = 0; c < columns; ++c) {
         if (widths[size_t(c)] != defaultColumnWidth)
-            book.setColumnWidth(sheet, c, widths[size_t(c)]);
+            book.widen(sheet, c, widths[size_t(c)]);
     }
     book.close();
 }

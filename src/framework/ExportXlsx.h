@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+class ExportRows;
+
 namespace db {
 class Query;
 }
@@ -16,17 +18,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// The writer export of a query: the first worksheet, "Relatório", holds a header row of the fields'
-/// display names and then one row per query row, each cell typed by its field's data type
-/// (writerCell); `emptySheetsAfter` empty worksheets follow it. Reads the query from its first row and
-/// leaves it at the end. Rows stream to the file, so memory stays flat however long the query is.
-/// Throws ExportError, or db::DatabaseError when a row cannot be read.
+/// The writer export: the first worksheet, "Relatório", holds the titles as its header row and then one
+/// row per row of `rows`; `emptySheetsAfter` empty worksheets follow it. Reads the rows from the first
+/// and leaves them at the end. Rows stream to the file, so memory stays flat however many there are.
+/// Date columns are as wide as their dates' text needs; no other width is set. Throws ExportError, or
+/// what the rows throw (db::DatabaseError when a row cannot be read).
+void writeWorkbook(ExportRows &rows, const QString &fileName, int emptySheetsAfter = 0);
+
+/// writeWorkbook of a query's rows (QueryRows): the fields' display names, then cells typed by the
+/// field's data type (writerCell).
 void writeQueryWorkbook(db::Query &query, const QString &fileName, int emptySheetsAfter = 0);
 
 /// The program export of a query: one worksheet holding the first `columnCount` fields (all of them
 /// when 0 or less, or more than the query has); the header row is written with the first data row,
 /// so a query without rows gives an empty worksheet. Cells are typed by what their text reads as
-/// (programCell) and columns grow to fit the header and the values. Throws as writeQueryWorkbook.
+/// (programCell) and columns grow to fit the header and the values (date columns at least as their
+/// dates' text needs). Throws as writeQueryWorkbook.
 void writeProgramWorkbook(db::Query &query, const QString &fileName, int columnCount = 0);
 
 /// Excel's serial number of a date-time: the platform's day count, except in the first two months of

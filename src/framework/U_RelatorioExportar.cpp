@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 #include "framework/C_Print_Form5.h"
 #include "framework/EAbort.h"
+#include "framework/ExportCells.h"
 #include "framework/Messages.h"
 
 #include <QAction>
@@ -111,10 +112,18 @@ void TF_RelatorioExportar::FormDestroy(QObject *Sender)
         m_printForm->deleteLater();
 }
 
+QString TF_RelatorioExportar::fileName(const QString &path) const
+{
+    return exportFileName(path, cxComboFormaExportar->currentIndex() == 0 ? ExportFormat::Spreadsheet
+                                                                          : ExportFormat::Pdf);
+}
+
 void TF_RelatorioExportar::b_arquivoClick(QObject *)
 {
+    const bool pdf = cxComboFormaExportar->currentIndex() != 0;
+    SaveDialog1->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     if (SaveDialog1->exec() == QDialog::Accepted && !SaveDialog1->selectedFiles().isEmpty())
-        caminho->setText(SaveDialog1->selectedFiles().constFirst());
+        caminho->setText(fileName(SaveDialog1->selectedFiles().constFirst()));
 }
 
 void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
@@ -126,13 +135,17 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
         Abort();
     }
     RunFormCreate();
+    const QString target = fileName(caminho->text());
     if (cxComboFormaExportar->currentIndex() == 0) {
-        if (!Q_Registro)
-            throw std::logic_error("No query to export");
-        m_printForm->exportar_excel2(*Q_Registro, caminho->text());
+        if (Rows)
+            m_printForm->exportar_excel2(*Rows, target);
+        else if (Q_Registro)
+            m_printForm->exportar_excel2(*Q_Registro, target);
+        else
+            throw std::logic_error("No rows to export");
     } else {
         if (!ppRelatorio)
             throw std::logic_error("No report to export");
-        m_printForm->exportar_pdf(*ppRelatorio, caminho->text());
+        m_printForm->exportar_pdf(*ppRelatorio, target);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class ExportRows;
 class QComboBox;
 class QFileDialog;
 class QLabel;
@@ -44,6 +45,7 @@ public:
 
     // --- what to export, set before showing
     db::Query *Q_Registro = nullptr;       // rows for "Excel"
+    ExportRows *Rows = nullptr;            // rows for "Excel" in Q_Registro's place, where set
     engine::Report *ppRelatorio = nullptr; // report for "PDF"
     int NumeroTotalColunas = 0;            // kept for callers; the dialog does not use it
 
@@ -53,10 +55,12 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormDestroy(QObject *Sender) override;
-    /// Puts the file chosen in SaveDialog1 into `caminho`, whatever format is selected.
+    /// Puts the file chosen in SaveDialog1 into `caminho`, named for the selected format: the dialog
+    /// proposes that format's extension, and the other format's is replaced (fileName).
     void b_arquivoClick(QObject *Sender);
-    /// Salvar: an empty path is refused with a message (focus back in `caminho`); otherwise the
-    /// query goes to the spreadsheet (Excel) or the report to the PDF file (PDF). The dialog stays open.
+    /// Salvar: an empty path is refused with a message (focus back in `caminho`); otherwise the rows
+    /// go to the spreadsheet (Excel) or the report to the PDF file (PDF), named by fileName. The dialog
+    /// stays open.
     void B_LocalizaClick(QObject *Sender) override;
 
 protected:
@@ -65,6 +69,9 @@ protected:
 private:
     /// Captions, hints and the formats' names in the active language.
     void retranslateUi();
+    /// The file written for `path` in the selected format: its extension kept, the other format's
+    /// replaced, or the format's appended (exportFileName).
+    QString fileName(const QString &path) const;
 
     QPointer<TF_Print_Form5> m_printForm;
 };

@@ -12,6 +12,7 @@
 #include "framework/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/DateEdit.h"
+#include "report/DetailExportRows.h"
 #include "report/LookupComboBox.h"
 #include "report/ReportStatements.h"
 #include "session/U_VELDA.h"
@@ -391,22 +392,25 @@ void TF_RDivergenciaRecepcaoFisicaPeso::B_ExportarClick(QObject *)
         focused->clearFocus();
     validate();
     validateReceipt();
-    const bool detail = rbDetalhesRecepcao->isChecked();
-    struct Closer
-    {
-        TF_RDivergenciaRecepcaoFisicaPeso *form;
-        bool detail;
-        ~Closer()
+    if (rbDivergenciasRecepcao->isChecked()) {
+        struct Closer
         {
-            form->Q_Relatorio->close();
-            if (detail)
-                form->closeDetail();
-        }
-    } closer{this, detail};
-    openListing();
-    if (detail)
+            db::Query *query;
+            ~Closer() { query->close(); }
+        } closer{Q_Relatorio};
+        openListing();
+        exportar_relatorio(Q_Relatorio, &ppReport1(), 0);
+    } else {
+        // The detail's rows are its products, their boxes and totals: no one statement holds them.
+        struct Closer
+        {
+            TF_RDivergenciaRecepcaoFisicaPeso *form;
+            ~Closer() { form->closeDetail(); }
+        } closer{this};
         openDetail();
-    exportar_relatorio(Q_Relatorio, detail ? &ppReport() : &ppReport1(), 0);
+        DetailExportRows rows(*this);
+        exportar_relatorio(rows, &ppReport());
+    }
 }
 
 void TF_RDivergenciaRecepcaoFisicaPeso::openListing()
@@ -633,6 +637,11 @@ void TF_RDivergenciaRecepcaoFisicaPeso::ppHeaderBandBeforePrint()
 
 void TF_RDivergenciaRecepcaoFisicaPeso::ppGroupFooterBandBeforePrint()
 {
+    openItems();
+}
+
+void TF_RDivergenciaRecepcaoFisicaPeso::openItems()
+{
     if (!Q_RRecepcao->isActive())
         return;
     Q_RItemRecepcao->close();
@@ -644,20 +653,30 @@ void TF_RDivergenciaRecepcaoFisicaPeso::ppGroupFooterBandBeforePrint()
     Q_RItemRecepcao->open();
 }
 
-void TF_RDivergenciaRecepcaoFisicaPeso::ppSummaryBandBeforePrint()
+bool TF_RDivergenciaRecepcaoFisicaPeso::openTotals()
 {
     Q_TotalRecepcao->close();
     if (!Q_RRecepcao->isActive())
-        return;
+        return false;
     bindFloat(*Q_TotalRecepcao, QStringLiteral("ID_RECEPCAO_PRODUTO"),
               Q_RRecepcao->fieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO")));
     Q_TotalRecepcao->paramByName(QStringLiteral("PESO_AJUSTE")).setAsFloat(edtAjuste->Value());
     Q_TotalRecepcao->open();
+    return true;
+}
 
-    const bool hasRow = !Q_TotalRecepcao->isEmpty();
-    auto total = [&](const char *column) {
-        return hasRow ? floatOrZero(*Q_TotalRecepcao, QString::fromLatin1(column)) : 0.0;
-    };
+double TF_RDivergenciaRecepcaoFisicaPeso::receiptTotal(const QString &column) const
+{
+    if (!Q_TotalRecepcao->isActive() || Q_TotalRecepcao->isEmpty())
+        return 0;
+    return floatOrZero(*Q_TotalRecepcao, column);
+}
+
+void TF_RDivergenciaRecepcaoFisicaPeso::ppSummaryBandBeforePrint()
+{
+    if (!openTotals())
+        return;
+    auto total = [&](const char *column) { return receiptTotal(QString::fromLatin1(column)); };
     engine::Report &report = ppReport();
     report.component(QStringLiteral("ppTotalCaixa")).setValue(total("t_quantidade_caixa"));
     report.component(QStringLiteral("ppTotalPeca")).setValue(total("t_quantidade_peca"));

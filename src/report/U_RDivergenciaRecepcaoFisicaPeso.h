@@ -82,9 +82,10 @@ public:
     /// Checks the parameters, then runs the chosen report: printed when Sender is B_Imprime, else
     /// previewed in a new preview window owned by this window.
     void B_VisualizaClick(QObject *Sender) override;
-    /// Checks the parameters as a report run does, opens the listing's rows (and the detail's statements
-    /// when the detail is chosen) and offers them in the export dialog: the rows to a spreadsheet, the
-    /// chosen report to a PDF file. The statements are closed when the dialog closes.
+    /// Checks the parameters as a report run does, opens the chosen report's statements and offers it
+    /// in the export dialog: to a spreadsheet its rows (the listing's, or the detail's products, boxes
+    /// and totals: DetailExportRows), or the report itself to a PDF file. The statements are closed
+    /// when the dialog closes.
     void B_ExportarClick(QObject *Sender);
     void btnRecepcaoClick(QObject *Sender);
     void edtRecepcaoExit(QObject *Sender);
@@ -126,6 +127,14 @@ public:
     /// Closes Q_RRecepcao and Q_RItemRecepcao, then opens them (their before-open handlers bind).
     void openDetail();
     void closeDetail();
+    /// Re-opens Q_RItemRecepcao for Q_RRecepcao's current product and the window's weight adjustment,
+    /// as each product's footer does before its boxes print; nothing when Q_RRecepcao is closed.
+    void openItems();
+    /// Re-opens Q_TotalRecepcao for Q_RRecepcao's receipt and the window's weight adjustment, as the
+    /// summary does; false (and nothing opened) when Q_RRecepcao is closed.
+    bool openTotals();
+    /// A column of Q_TotalRecepcao's row, 0 when it is null or there is no row.
+    double receiptTotal(const QString &column) const;
 
 protected:
     void retranslateUi() override;

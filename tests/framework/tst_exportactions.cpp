@@ -407,8 +407,8 @@ void tst_ExportActions::pdfNamesTheFile_data()
                                      << "divergencias.pdf";
     QTest::newRow("with .PDF: kept") << "divergencias.PDF"
                                      << "divergencias.PDF";
-    QTest::newRow("with .xlsx: .pdf after it") << "divergencias.xlsx"
-                                               << "divergencias.xlsx.pdf";
+    QTest::newRow("with .xlsx: replaced by .pdf") << "divergencias.xlsx"
+                                                  << "divergencias.pdf";
 }
 
 void tst_ExportActions::pdfNamesTheFile()

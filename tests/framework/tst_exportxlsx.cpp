@@ -89,8 +89,10 @@ private slots:
     void writerCellByDataType();
     void programCellByText_data();
     void programCellByText();
-    void pdfFileName_data();
-    void pdfFileName();
+    void dateColumnsFitTheirText_data();
+    void dateColumnsFitTheirText();
+    void exportFileName_data();
+    void exportFileName();
 
 private:
     void insertRows()
@@ -135,7 +137,8 @@ void tst_ExportXlsx::writerTypesCellsByFieldType()
     QCOMPARE(rowTexts(book, 3), (QStringList{"i:9", "n:-0.25", "t:00:00:00", "s:Arruela", "s:abc"}));
     QCOMPARE(book.numberFormats.value(QStringLiteral("C2")), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     QCOMPARE(book.numberFormats.value(QStringLiteral("C3")), QStringLiteral("dd/mm/yyyy"));
-    QVERIFY(book.columnWidths.isEmpty());
+    // only the date column is given a width
+    QCOMPARE(book.columnWidths.keys(), QStringList{QStringLiteral("C")});
     QVERIFY(m_query->eof());
 }
 
@@ -381,27 +384,99 @@ void tst_ExportXlsx::programCellByText()
     QCOMPARE(got, expected);
 }
 
-void tst_ExportXlsx::pdfFileName_data()
+void tst_ExportXlsx::dateColumnsFitTheirText_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension gets one") << "/tmp/divergencias"
-                                           << "/tmp/divergencias.pdf";
-    QTest::newRow("already .pdf is kept") << "/tmp/d.pdf"
-                                          << "/tmp/d.pdf";
-    QTest::newRow("any case of .pdf is kept") << "/tmp/d.PdF"
-                                              << "/tmp/d.PdF";
-    QTest::newRow("another extension gets .pdf after it") << "/tmp/d.xlsx"
-                                                          << "/tmp/d.xlsx.pdf";
-    QTest::newRow(".pdf inside the name is not an extension") << "/tmp/d.pdf.bak"
-                                                              << "/tmp/d.pdf.bak.pdf";
+    QTest::addColumn<bool>("program");    // the program export, else the writer's
+    QTest::addColumn<QStringList>("rows"); // DATA values as the database takes them ('' = null)
+    QTest::addColumn<QString>("shown");    // the widest text the column shows
+    QTest::newRow("writer, dates") << false << QStringList{"16/12/2026", "05/01/2026"} << "16/12/2026";
+    QTest::newRow("writer, a date-time") << false << QStringList{"16/12/2026 13:45:10"}
+                                         << "16/12/2026 13:45:10";
+    QTest::newRow("writer, a date-time below dates") << false
+                                                     << QStringList{"16/12/2026", "01/01/2027",
+                                                                    "31/12/2026 23:59:59"}
+                                                     << "31/12/2026 23:59:59";
+    QTest::newRow("writer, a null date (the zero day)") << false << QStringList{""} << "30/12/1899";
+    QTest::newRow("program, dates") << true << QStringList{"16/12/2026"} << "16/12/2026";
+    QTest::newRow("program, a date-time") << true << QStringList{"16/12/2026 13:45:10"}
+                                          << "16/12/2026 13:45:10";
 }
 
-void tst_ExportXlsx::pdfFileName()
+void tst_ExportXlsx::dateColumnsFitTheirText()
 {
+    QFETCH(bool, program);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, shown);
+    // GIVEN dates in the DATA column, with a short header (the column's own header does not widen it)
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString &value = rows.at(i);
+        const QString format = value.contains(QLatin1Char(' ')) ? QStringLiteral("DD/MM/YYYY HH24:MI:SS")
+                                                                : QStringLiteral("DD/MM/YYYY");
+        m_db->exec(QStringLiteral("INSERT INTO VELDA.ITENS VALUES (%1, 1, %2, 'x', 'y')")
+                       .arg(i)
+                       .arg(value.isEmpty() ? QStringLiteral("NULL")
+                                            : QStringLiteral("TO_DATE('%1', '%2')").arg(value, format)));
+    }
+    m_query->setSql(QStringLiteral("SELECT CODIGO, DATA FROM VELDA.ITENS ORDER BY CODIGO"));
+    m_query->open();
+
+    // WHEN the rows are written
+    const QString name = file(QStringLiteral("dates.xlsx"));
+    if (program)
+        writeProgramWorkbook(*m_query, name, 0);
+    else
+        writeQueryWorkbook(*m_query, name);
+
+    // THEN the date column has room for the text its format shows, a character either side; the
+    // other column keeps the default width
+    const xlsxtest::Workbook book = xlsxtest::read(name);
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QCOMPARE(book.rows.size(), rows.size() + 1);
+    const double width = book.columnWidths.value(QStringLiteral("B"));
+    QVERIFY2(width >= shown.size() + 2, qPrintable(QStringLiteral("width %1 for \"%2\"").arg(width).arg(shown)));
+    QVERIFY2(width <= shown.size() + (program ? 11 : 3), qPrintable(QString::number(width)));
+    QVERIFY(!book.columnWidths.contains(QStringLiteral("A")));
+}
+
+void tst_ExportXlsx::exportFileName_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pdf: no extension gets one") << true << "/tmp/divergencias"
+                                                << "/tmp/divergencias.pdf";
+    QTest::newRow("pdf: .pdf is kept") << true << "/tmp/d.pdf"
+                                       << "/tmp/d.pdf";
+    QTest::newRow("pdf: any case of .pdf is kept") << true << "/tmp/d.PdF"
+                                                   << "/tmp/d.PdF";
+    QTest::newRow("pdf: .xlsx is replaced") << true << "/tmp/d.xlsx"
+                                            << "/tmp/d.pdf";
+    QTest::newRow("pdf: .XLSX is replaced") << true << "/tmp/d.XLSX"
+                                            << "/tmp/d.pdf";
+    QTest::newRow("pdf: an unknown extension is kept") << true << "/tmp/d.2026"
+                                                       << "/tmp/d.2026.pdf";
+    QTest::newRow("pdf: .pdf inside the name is not an extension") << true << "/tmp/d.pdf.bak"
+                                                                   << "/tmp/d.pdf.bak.pdf";
+    QTest::newRow("pdf: .xlsx in a folder's name stays") << true << "/tmp/x.xlsx/d"
+                                                         << "/tmp/x.xlsx/d.pdf";
+    QTest::newRow("excel: no extension gets one") << false << "/tmp/divergencias"
+                                                  << "/tmp/divergencias.xlsx";
+    QTest::newRow("excel: .xlsx is kept") << false << "/tmp/d.xlsx"
+                                          << "/tmp/d.xlsx";
+    QTest::newRow("excel: .Xlsx is kept") << false << "/tmp/d.Xlsx"
+                                          << "/tmp/d.Xlsx";
+    QTest::newRow("excel: .pdf is replaced") << false << "/tmp/d.pdf"
+                                             << "/tmp/d.xlsx";
+    QTest::newRow("excel: a name that is all extension") << false << "/tmp/.pdf"
+                                                         << "/tmp/.xlsx";
+}
+
+void tst_ExportXlsx::exportFileName()
+{
+    QFETCH(bool, pdf);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(::pdfFileName(path), expected);
+    QCOMPARE(::exportFileName(path, pdf ? ExportFormat::Pdf : ExportFormat::Spreadsheet), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ExportXlsx)

@@ -58,8 +58,10 @@ private slots:
     void opensAsDefinedAndIsReleasedOnEsc();
     void emptyPathIsRefused();
     void savesTheSpreadsheetAgainAndAgain();
-    void pdfPathTypedWithoutExtension();
-    void pathFromTheSaveDialogKeepsItsExtension();
+    void typedPathIsNamedForTheFormat_data();
+    void typedPathIsNamedForTheFormat();
+    void pathFromTheSaveDialogIsNamedForTheFormat_data();
+    void pathFromTheSaveDialogIsNamedForTheFormat();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
 
@@ -177,37 +179,87 @@ void tst_RelatorioExportar::savesTheSpreadsheetAgainAndAgain()
     QCOMPARE(m_launches.programs, QStringList{});
 }
 
-void tst_RelatorioExportar::pdfPathTypedWithoutExtension()
+void tst_RelatorioExportar::typedPathIsNamedForTheFormat_data()
 {
-    runDialog([&](TF_RelatorioExportar *dialog) {
-        dialog->cxComboFormaExportar->setCurrentIndex(1);
-        dialog->caminho->setText(file(QStringLiteral("divergencias")));
-        clickSalvar(dialog);
-    });
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"divergencias.pdf"});
-    QVERIFY(pdfText(file(QStringLiteral("divergencias.pdf")))
-                .contains(QStringLiteral("Divergencias exportadas")));
-    QCOMPARE(m_messages.texts(), QStringList{"Relatório exportado com sucesso"});
+    QTest::addColumn<int>("format"); // 0 Excel, 1 PDF
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("PDF without extension: .pdf appended") << 1 << "divergencias"
+                                                          << "divergencias.pdf";
+    QTest::newRow("PDF over .xlsx: replaced") << 1 << "divergencias.xlsx"
+                                              << "divergencias.pdf";
+    QTest::newRow("PDF with .pdf: kept") << 1 << "divergencias.pdf"
+                                         << "divergencias.pdf";
+    QTest::newRow("Excel without extension: .xlsx appended") << 0 << "divergencias"
+                                                             << "divergencias.xlsx";
+    QTest::newRow("Excel over .pdf: replaced") << 0 << "divergencias.pdf"
+                                               << "divergencias.xlsx";
+    QTest::newRow("Excel with an unknown extension: .xlsx after it") << 0 << "divergencias.2026"
+                                                                     << "divergencias.2026.xlsx";
 }
 
-void tst_RelatorioExportar::pathFromTheSaveDialogKeepsItsExtension()
+void tst_RelatorioExportar::typedPathIsNamedForTheFormat()
 {
+    QFETCH(int, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    m_messages.answers << Messages::Answer::No; // the spreadsheet is not shown
     runDialog([&](TF_RelatorioExportar *dialog) {
-        dialog->cxComboFormaExportar->setCurrentIndex(1);
+        dialog->cxComboFormaExportar->setCurrentIndex(format);
+        dialog->caminho->setText(file(typed));
+        clickSalvar(dialog);
+        QCOMPARE(dialog->caminho->text(), file(typed)); // what the clerk typed stays as typed
+    });
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{written});
+    if (format == 1) {
+        QVERIFY(pdfText(file(written)).contains(QStringLiteral("Divergencias exportadas")));
+        QCOMPARE(m_messages.texts(), QStringList{"Relatório exportado com sucesso"});
+    } else {
+        const xlsxtest::Workbook book = xlsxtest::read(file(written));
+        QVERIFY2(book.ok, qPrintable(book.error));
+        QCOMPARE(book.rows.size(), 4);
+    }
+}
+
+void tst_RelatorioExportar::pathFromTheSaveDialogIsNamedForTheFormat_data()
+{
+    QTest::addColumn<int>("format"); // 0 Excel, 1 PDF
+    QTest::addColumn<QString>("chosen"); // as typed in the save dialog's name box
+    QTest::addColumn<QString>("path");   // what `caminho` shows, and the file written
+    QTest::newRow("PDF, no extension") << 1 << "escolhido"
+                                       << "escolhido.pdf";
+    QTest::newRow("PDF, an .xlsx picked") << 1 << "escolhido.xlsx"
+                                          << "escolhido.pdf";
+    QTest::newRow("PDF, a .pdf picked") << 1 << "escolhido.pdf"
+                                        << "escolhido.pdf";
+    QTest::newRow("Excel, no extension") << 0 << "escolhido"
+                                         << "escolhido.xlsx";
+    QTest::newRow("Excel, a .pdf picked") << 0 << "escolhido.pdf"
+                                          << "escolhido.xlsx";
+}
+
+void tst_RelatorioExportar::pathFromTheSaveDialogIsNamedForTheFormat()
+{
+    QFETCH(int, format);
+    QFETCH(QString, chosen);
+    QFETCH(QString, path);
+    m_messages.answers << Messages::Answer::No; // the spreadsheet is not shown
+    runDialog([&](TF_RelatorioExportar *dialog) {
+        dialog->cxComboFormaExportar->setCurrentIndex(format);
         // Qt's own dialog, so the test can drive it whatever the platform offers
         dialog->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
         whenModal<QFileDialog>([&](QFileDialog *save) {
             save->setDirectory(m_dir->path());
             auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
-            name->setText(QStringLiteral("escolhido")); // typed without extension
-            QMetaObject::invokeMethod(save, "accept");  // what the Save button does
+            name->setText(chosen);
+            QMetaObject::invokeMethod(save, "accept"); // what the Save button does
         });
         dialog->b_arquivo->click();
-        QCOMPARE(dialog->caminho->text(), file(QStringLiteral("escolhido.xlsx")));
+        QCOMPARE(dialog->caminho->text(), file(path));
         clickSalvar(dialog);
     });
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"escolhido.xlsx.pdf"});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{path});
 }
 
 void tst_RelatorioExportar::textsFollowTheLanguage_data()

@@ -22,8 +22,24 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+
+namespace {
+
+/// The text pdftotext reads in a PDF file; empty when it is not one.
+QString pdfText(const QString &fileName)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {fileName, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
 
 class tst_RDivergenciaExport : public QObject
 {
@@ -46,6 +62,8 @@ private slots:
     }
 
     void exportsTheListingAndTheChosenReport();
+    void detailExportsItsOwnRows_data();
+    void detailExportsItsOwnRows();
     void failedCheckOpensNoDialog();
     void printAfterPdfExportAsksForThePrinter_data();
     void printAfterPdfExportAsksForThePrinter();
@@ -155,6 +173,182 @@ void tst_RDivergenciaExport::exportsTheListingAndTheChosenReport()
     window.B_Exportar->click();
     QVERIFY(offered);
     QVERIFY(!window.Q_RRecepcao->isActive());
+}
+
+void tst_RDivergenciaExport::detailExportsItsOwnRows_data()
+{
+    QTest::addColumn<int>("receipt");
+    QTest::addColumn<double>("adjustment"); // kilograms per box
+    QTest::newRow("products, no adjustment") << m_erp->info().todayReceipts.value(0) << 0.0;
+    QTest::newRow("products, 0,35 kg a box less") << m_erp->info().todayReceipts.value(0) << 0.35;
+    QTest::newRow("materials only: no boxes") << m_erp->info().materialsOnlyReceipt << 0.0;
+}
+
+void tst_RDivergenciaExport::detailExportsItsOwnRows()
+{
+    QFETCH(int, receipt);
+    QFETCH(double, adjustment);
+    m_boxes.clear();
+
+    // What the detail shows, worked out here from the receipt's items, its products' net weights
+    // and the database's adjustments: per product text, its adjusted box weights, pieces and net weight.
+    struct Product
+    {
+        QList<double> weights, pieces;
+        double netWeight = 0;
+    };
+    std::map<QString, Product> expected;
+    std::map<qint64, double> adjusted;
+    for (const QVariantList &row :
+         m_erp->rows("SELECT ID_ITEM_RECEPCAO_PRODUTO, PESO_AJUSTE FROM "
+                     "TABLE(VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO(:P1, :P2))",
+                     {receipt, adjustment}))
+        adjusted[row.value(0).toLongLong()] = row.value(1).toDouble();
+    for (const QVariantList &row :
+         m_erp->rows("SELECT P.CODIGO_PRODUTO, P.DESCRICAO, P.PESO_LIQUIDO, I.ID_ITEM_RECEPCAO_PRODUTO, "
+                     "I.PESO, I.QUANTIDADE FROM VELDA_VEN.ITEM_RECEPCAO_PRODUTO I, VELDA_VEN.PRODUTO P "
+                     "WHERE I.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND I.ID_RECEPCAO_PRODUTO = :P1",
+                     {receipt})) {
+        Product &product =
+            expected[row.value(0).toString() + QStringLiteral(" - ") + row.value(1).toString()];
+        product.netWeight = row.value(2).toDouble();
+        product.weights << row.value(4).toDouble() - adjusted[row.value(3).toLongLong()];
+        product.pieces << row.value(5).toDouble();
+    }
+    const QList<QVariantList> header =
+        m_erp->rows("SELECT CODIGO_EMPRESA, DATA_RECEPCAO FROM VELDA_VEN.RECEPCAO_PRODUTO WHERE "
+                    "ID_RECEPCAO_PRODUTO = :P1",
+                    {receipt});
+    QCOMPARE(header.size(), 1);
+    const QDate day = header.first().value(1).toDateTime().date();
+
+    // GIVEN the detail of the receipt chosen, with the adjustment
+    m_erp->exec("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:P1); END;", {header.first().value(0)});
+    TF_RDivergenciaRecepcaoFisicaPeso window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.edtDataInicial->setDate(day);
+    window.edtDataFinal->setDate(day);
+    window.edtRecepcao->setValue(receipt);
+    window.edtAjuste->setValue(adjustment);
+    window.rbDetalhesRecepcao->setChecked(true);
+    window.rbDetalhesRecepcao->setFocus();
+    QTemporaryDir dir;
+
+    // WHEN the clerk saves it as a spreadsheet, then as a PDF
+    whenDialog([&](TF_RelatorioExportar *dialog) {
+        dialog->caminho->setText(dir.filePath(QStringLiteral("detalhe.xlsx")));
+        dialog->B_Localiza->click();
+        dialog->cxComboFormaExportar->setCurrentIndex(1);
+        dialog->B_Localiza->click(); // the same path: the PDF takes its own extension
+    });
+    window.B_Exportar->click();
+    QVERIFY(!window.Q_RRecepcao->isActive());
+    QCOMPARE(m_boxes.size(), 2);
+
+    // THEN the sheet holds the detail: per product its boxes, then its total; the receipt's total last
+    const xlsxtest::Workbook book = xlsxtest::read(dir.filePath(QStringLiteral("detalhe.xlsx")));
+    QVERIFY2(book.ok, qPrintable(book.error));
+    QStringList titles;
+    for (const xlsxtest::Cell &cell : book.rows.value(0))
+        titles << cell.value.toString();
+    QCOMPARE(titles,
+             (QStringList{"ID_RECEPCAO_PRODUTO", "DATA_RECEPCAO", "PRODUTO", "CAIXA", "QUANTIDADE_CAIXA",
+                          "ESPECIE_VOLUME", "QUANTIDADE_PECA", "PESO", "CODIGO_UNIDADE_MEDIDA", "MEDIA_CAIXA",
+                          "QTDE_ACIMA", "PESO_ACIMA", "QTDE_ABAIXO", "PESO_ABAIXO"}));
+    enum {
+        Receipt,
+        Date,
+        Name,
+        Box,
+        Boxes,
+        Package,
+        Pieces,
+        Weight,
+        Unit,
+        Average,
+        PiecesAbove,
+        WeightAbove,
+        PiecesBelow,
+        WeightBelow
+    };
+    auto num = [](const xlsxtest::Cell &cell) { return cell.value.toDouble(); };
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+    QVERIFY(book.rows.size() > 2);
+    int boxesSeen = 0, row = 1;
+    double receiptWeight = 0, receiptPieces = 0;
+    QStringList productsSeen;
+    for (; row < book.rows.size() - 1; ++row) {
+        const QList<xlsxtest::Cell> &cells = book.rows.at(row);
+        const QString where = QStringLiteral("row %1").arg(row + 1);
+        QVERIFY2(cells.value(Receipt).value.toInt() == receipt, qPrintable(where));
+        QVERIFY2(cells.value(Date).type == QLatin1String("d") &&
+                     cells.value(Date).value.toDateTime().date() == day,
+                 qPrintable(where));
+        const QString name = cells.value(Name).value.toString();
+        if (cells.value(Box).type == QLatin1String("i")) { // a box: numbered from 1 in its product
+            const Product &product = expected[name];
+            QVERIFY2(num(cells.value(Box)) == ++boxesSeen, qPrintable(where));
+            QVERIFY2(boxesSeen <= product.weights.size(), qPrintable(where));
+            QVERIFY2(num(cells.value(Boxes)) == 1, qPrintable(where));
+            const double weight = num(cells.value(Weight));
+            QVERIFY2(std::any_of(product.weights.cbegin(), product.weights.cend(),
+                                 [&](double w) { return near(w, weight); }),
+                     qPrintable(where + QStringLiteral(": %1").arg(weight)));
+            const bool above = weight >= product.netWeight;
+            QVERIFY2(near(num(cells.value(above ? WeightAbove : WeightBelow)), weight), qPrintable(where));
+            QVERIFY2(num(cells.value(above ? WeightBelow : WeightAbove)) == 0, qPrintable(where));
+            QVERIFY2(cells.value(Average).type.isEmpty(), qPrintable(where));
+            continue;
+        }
+        // the product's total, as the detail adds its boxes up
+        QVERIFY2(cells.value(Box).value.toString() == QLatin1String("Total do Produto"), qPrintable(where));
+        QVERIFY2(!productsSeen.contains(name), qPrintable(where));
+        productsSeen << name;
+        const Product product = expected.count(name) ? expected[name] : Product();
+        double weight = 0, pieces = 0, above = 0, below = 0;
+        for (int i = 0; i < product.weights.size(); ++i) {
+            weight += product.weights.at(i);
+            pieces += product.pieces.at(i);
+            (product.weights.at(i) >= product.netWeight ? above : below) += product.weights.at(i);
+        }
+        const int boxes = int(product.weights.size());
+        QVERIFY2(boxesSeen == boxes, qPrintable(where));
+        QVERIFY2(num(cells.value(Boxes)) == boxes, qPrintable(where));
+        QVERIFY2(near(num(cells.value(Weight)), weight), qPrintable(where));
+        QVERIFY2(num(cells.value(Pieces)) == pieces, qPrintable(where));
+        QVERIFY2(near(num(cells.value(Average)), boxes ? weight / boxes : 0), qPrintable(where));
+        QVERIFY2(near(num(cells.value(WeightAbove)), above), qPrintable(where));
+        QVERIFY2(near(num(cells.value(WeightBelow)), below), qPrintable(where));
+        QVERIFY2(!cells.value(Unit).value.toString().isEmpty(), qPrintable(where));
+        boxesSeen = 0;
+        receiptWeight += weight;
+        receiptPieces += pieces;
+    }
+    QCOMPARE(boxesSeen, 0); // the last box row is followed by its product's total
+    for (const auto &[name, product] : expected)
+        QVERIFY2(productsSeen.contains(name), qPrintable(name));
+    int receiptBoxes = 0;
+    for (const auto &[name, product] : expected)
+        receiptBoxes += int(product.weights.size());
+    const QList<xlsxtest::Cell> &total = book.rows.last();
+    QCOMPARE(total.value(Box).value.toString(), QStringLiteral("Total Geral"));
+    QCOMPARE(total.value(Receipt).value.toInt(), receipt);
+    QVERIFY(total.value(Name).type.isEmpty());
+    QCOMPARE(num(total.value(Boxes)), double(receiptBoxes));
+    QVERIFY(near(num(total.value(Weight)), receiptWeight));
+    QCOMPARE(num(total.value(Pieces)), receiptPieces);
+    QVERIFY(near(num(total.value(Average)), receiptBoxes ? receiptWeight / receiptBoxes : 0));
+    // the date column is wide enough for its dates' text
+    QVERIFY(book.columnWidths.value(QStringLiteral("B")) >= QStringLiteral("dd/mm/yyyy").size() + 1);
+
+    // AND the PDF is the detail, named for its format
+    const QString pdf = pdfText(dir.filePath(QStringLiteral("detalhe.pdf")));
+    QVERIFY2(pdf.contains(QStringLiteral("Recepção de Produtos - %1").arg(receipt)),
+             qPrintable(pdf.left(300)));
+    QVERIFY(pdf.contains(QStringLiteral("Total Geral:")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"detalhe.pdf", "detalhe.xlsx"}));
 }
 
 void tst_RDivergenciaExport::failedCheckOpensNoDialog()
