@@ -18,11 +18,12 @@
 
 #include "controls/NumEdit.h"
 
+#include "PrintToFile.h"
+
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
@@ -140,9 +141,10 @@ void tst_ErroFluxo::flaggedReceiptShowsAndPrintsTheInconsistencies()
             // The user prints the list to a PDF file, then closes the window with Esc.
             AoAbrir<QAbstractPrintDialog> impressao([&](QAbstractPrintDialog *dialogo) {
                 impressaoVista = true;
-                if (auto *nome = dialogo->findChild<QLineEdit *>(QStringLiteral("filename")))
-                    nome->setText(pdf);
-                dialogo->accept();
+                if (printToFile(dialogo, pdf))
+                    dialogo->accept();
+                else
+                    dialogo->reject();
             });
             QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
             QTest::keyClick(form, Qt::Key_Escape);

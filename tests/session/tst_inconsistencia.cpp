@@ -14,12 +14,13 @@
 #include "session/U_ProcessarContabilizacaoInconsistencia.h"
 #include "session/U_VELDA.h"
 
+#include "PrintToFile.h"
+
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -309,10 +310,10 @@ void tst_Inconsistencia::printedListShowsWholeDescriptions()
         if (!print)
             return;
         dialogo = true;
-        // No printer on this machine: the dialog offers printing to a PDF file.
-        if (auto *nome = print->findChild<QLineEdit *>(QStringLiteral("filename")))
-            nome->setText(arquivo);
-        print->accept();
+        if (printToFile(print, arquivo))
+            print->accept();
+        else
+            print->reject();
     });
     QTest::mouseClick(janela->B_Imprime, Qt::LeftButton);
     QVERIFY(dialogo);
