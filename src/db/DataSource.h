@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -8,7 +10,7 @@ namespace db {
 class Query;
 
 /// What data-aware controls bind to: a link to a dataset that can be switched.
-class DataSource : public QObject
+class EST11DB_EXPORT DataSource : public QObject
 {
     Q_OBJECT
 

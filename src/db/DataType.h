@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QMetaType>
 
 namespace db {
@@ -11,6 +13,6 @@ enum class DataType { Unknown, String, Integer, Float, DateTime, Blob };
 
 /// The dataset type that holds values of the given Qt type; types with no dataset
 /// counterpart give `fallback` (a QString is always String).
-DataType dataTypeOf(QMetaType type, DataType fallback);
+EST11DB_EXPORT DataType dataTypeOf(QMetaType type, DataType fallback);
 
 } // namespace db

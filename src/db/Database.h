@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "db/Session.h"
 
 #include <QList>
@@ -20,7 +22,7 @@ class Query;
 /// alias. It either adopts a handle opened elsewhere in its session (and never closes it) or connects by
 /// itself with its parameter list and then runs its after-connect handler. It stays connected when no
 /// dataset is open.
-class Database : public QObject
+class EST11DB_EXPORT Database : public QObject
 {
     Q_OBJECT
 

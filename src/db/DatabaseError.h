@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -10,7 +12,7 @@ namespace db {
 
 /// Every failure of the database layer. message() is the server's text unchanged
 /// ("ORA-00942: table or view does not exist"), or the layer's own text for its own checks.
-class DatabaseError : public std::runtime_error
+class EST11DB_EXPORT DatabaseError : public std::runtime_error
 {
 public:
     explicit DatabaseError(const QString &message);

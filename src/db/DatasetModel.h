@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "db/Query.h"
 
 #include <QAbstractTableModel>
@@ -17,7 +19,7 @@ class Query;
 /// A read-only table model over a Query for grids: rows appear as the view scrolls (fetchMore), headers
 /// are the fields' display names, and the grid's current row and the query's current row stay the same:
 /// setCurrentRow() moves the query, and currentRowChanged() follows the query.
-class DatasetModel : public QAbstractTableModel
+class EST11DB_EXPORT DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "db/DataType.h"
 
 #include <QByteArray>
@@ -13,10 +15,10 @@ class Query;
 
 /// Display text of a value as the library shows it: dates "dd/mm/yyyy" plus " hh:mm:ss" when the time is
 /// not midnight, numbers in the general format with the locale's decimal separator, NULL as "".
-QString displayTextOf(const QVariant &value);
+EST11DB_EXPORT QString displayTextOf(const QVariant &value);
 
 /// A column of an open Query; its values are those of the query's current row.
-class Field
+class EST11DB_EXPORT Field
 {
 public:
     using DataType = db::DataType;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "db/DataType.h"
 
 #include <QDateTime>
@@ -10,7 +12,7 @@ namespace db {
 
 /// A named parameter of a Query (":NAME" in its text). Its declared type and value persist until
 /// changed, also when the query's text changes and the name remains.
-class Param
+class EST11DB_EXPORT Param
 {
 public:
     using DataType = db::DataType;

@@ -327,7 +327,8 @@ bool Query::advance()
     if (m_onStatementRow && !(m_source && m_cache.contains(leaving))) {
         // Every value of the row is made before the statement moves on when the row may be visited
         // again, or stays current should this be the end (next on the last row stays there).
-        const bool keep = leaving >= m_keepFrom;
+        // A unidirectional query never goes back, however it moves forward (next, last, seek).
+        const bool keep = leaving >= m_keepFrom && !m_uniDirectional;
         if (keep && m_source) {
             // Kept as the driver's cells, made into values only when they are asked for.
             m_cache.appendCells(leaving, *m_source);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "db/Field.h"
 #include "db/Param.h"
 #include "db/RowCache.h"
@@ -28,7 +30,7 @@ class Database;
 /// go back to (by default every row read, for grids and navigation). A query that reads forward once
 /// (setUniDirectional, or releaseRowsBefore as a report moves on) keeps none of them, and a value is
 /// made only when it is asked for.
-class Query : public QObject
+class EST11DB_EXPORT Query : public QObject
 {
     Q_OBJECT
 

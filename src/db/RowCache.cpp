@@ -172,7 +172,7 @@ char *RowCache::reserve(size_t bytes)
 void RowCache::append(int row, const std::vector<QVariant> &values)
 {
     if (m_rows.empty())
-        m_first = row;
+        m_first = m_end = row;
     Q_ASSERT(row == endRow());
     m_tags.resize(values.size());
     size_t bytes = 0;
@@ -245,7 +245,7 @@ void RowCache::appendCells(int row, const oralite::RowSource &source)
 {
     using Cell = oralite::RowSource::Cell;
     if (m_rows.empty())
-        m_first = row;
+        m_first = m_end = row;
     Q_ASSERT(row == endRow());
     Q_ASSERT(!m_source || m_source == &source);
     m_source = &source;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "oralite/RowSource.h"
 
 #include <QVariant>
@@ -14,7 +16,7 @@ namespace db {
 /// row packed in large blocks as a tag byte and the bytes of each value (no object per value), and
 /// made into QVariants again only when a value is asked for. Rows are added at the end and dropped
 /// from the front, so a report that reads forward keeps only the rows it may still revisit.
-class RowCache
+class EST11DB_EXPORT RowCache
 {
 public:
     /// Drops every row.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,7 +14,7 @@ using Handle = void *;
 
 /// A set of registered connections. Every connection opened through a session is registered under its
 /// native handle; a Database adopts only handles of its own session.
-class Session
+class EST11DB_EXPORT Session
 {
 public:
     Session();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -10,7 +12,7 @@ namespace erp {
 /// A connection for the stand-in's own upkeep (creating a database, setting passwords and the
 /// clock): it opens the file through the driver, skipping the logon check, which only this process
 /// can do, and works on the SQLite handle. Closed when it goes out of scope.
-class AdminConnection
+class EST11DB_EXPORT AdminConnection
 {
 public:
     /// create: the main file must not exist yet (the database is made); otherwise it must exist.
@@ -27,6 +29,6 @@ private:
 };
 
 /// True while an AdminConnection is opening on this thread.
-bool adminLogonActive();
+EST11DB_EXPORT bool adminLogonActive();
 
 } // namespace erp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -10,7 +12,7 @@ struct sqlite3;
 namespace erp {
 
 /// Size of the demo data. Zero receipts gives an empty database (schema, messages, role, demo user).
-struct DemoSize
+struct EST11DB_EXPORT DemoSize
 {
     int companies = 4;          // at least 4 for every special company (logo, no logo, bad logo, hidden)
     int receipts = 60;          // over all companies
@@ -21,7 +23,7 @@ struct DemoSize
 };
 
 /// Receipts of the demo data worth knowing by number (0 when the size left no room for one).
-struct DemoInfo
+struct EST11DB_EXPORT DemoInfo
 {
     int receipts = 0;
     int firstReceipt = 0;           // lowest receipt number
@@ -35,38 +37,38 @@ struct DemoInfo
 
 /// Installs the routines, the logon/role checks, the server clock and the session table in
 /// oralite::RoutineCatalog::instance(). Idempotent; call before opening connections.
-void registerRoutines();
+EST11DB_EXPORT void registerRoutines();
 
 /// Creates the database at path (one file holding every schema), replacing nothing: fails when the
 /// file exists. Returns what the demo data holds.
-DemoInfo createDatabase(const QString &path, const DemoSize &size = DemoSize());
+EST11DB_EXPORT DemoInfo createDatabase(const QString &path, const DemoSize &size = DemoSize());
 
 /// Creates the schema objects and fixed rows on an open administrative connection.
-void createSchema(sqlite3 *db);
+EST11DB_EXPORT void createSchema(sqlite3 *db);
 /// Fills demo data of the given size into a connection that holds the schema (one transaction).
-DemoInfo fillDemoData(sqlite3 *db, const DemoSize &size);
+EST11DB_EXPORT DemoInfo fillDemoData(sqlite3 *db, const DemoSize &size);
 
 /// Converts a database of the former layout (a main file with one file per schema beside it) into
 /// one file at path, all or nothing: the new file is written beside, then takes the main file's
 /// place, and only then are the schema files removed. Throws OraError when path is not such a
 /// database. Returns the number of tables copied.
-int upgradeDatabase(const QString &path);
+EST11DB_EXPORT int upgradeDatabase(const QString &path);
 
 /// Server clock: SYSDATE is the machine's clock plus this offset, kept in the database.
-void setClockOffsetSeconds(const QString &path, qint64 seconds);
-qint64 clockOffsetSeconds(const QString &path);
+EST11DB_EXPORT void setClockOffsetSeconds(const QString &path, qint64 seconds);
+EST11DB_EXPORT qint64 clockOffsetSeconds(const QString &path);
 
 /// Users (names are upper-cased). Passwords are stored as salted, iterated hashes only.
-void addUser(const QString &path, const QString &user, const QString &password,
-             const QList<int> &companies = {});
-void setUserPassword(const QString &path, const QString &user, const QString &password);
-void setRolePassword(const QString &path, const QString &role, const QString &password);
+EST11DB_EXPORT void addUser(const QString &path, const QString &user, const QString &password,
+                            const QList<int> &companies = {});
+EST11DB_EXPORT void setUserPassword(const QString &path, const QString &user, const QString &password);
+EST11DB_EXPORT void setRolePassword(const QString &path, const QString &role, const QString &password);
 
 /// Demo credentials, settings with defaults: EST11_DEMO_USER ("DEMO"), EST11_DEMO_PASSWORD
 /// ("demo1234"), and the role password EST11_ROLE_PASSWORD (a 29-character default).
-QString demoUser();
-QString demoPassword();
-QString rolePassword();
+EST11DB_EXPORT QString demoUser();
+EST11DB_EXPORT QString demoPassword();
+EST11DB_EXPORT QString rolePassword();
 /// The application role.
 inline QString roleName()
 {
@@ -75,10 +77,10 @@ inline QString roleName()
 
 /// The statement that enables the application role: SET ROLE VELDA_USER IDENTIFIED BY "password",
 /// the password quoted so that it is taken exactly as written. Never log it.
-QString setRoleStatement(const QString &password = rolePassword());
+EST11DB_EXPORT QString setRoleStatement(const QString &password = rolePassword());
 /// Enables the application role on an open session of the driver, as the ERP does after logging on:
 /// without it the session reaches none of the ERP's tables and routines. Throws OraError with the
 /// server's text (ORA-01979 for a wrong password).
-void enableRole(const QSqlDatabase &session, const QString &password = rolePassword());
+EST11DB_EXPORT void enableRole(const QSqlDatabase &session, const QString &password = rolePassword());
 
 } // namespace erp

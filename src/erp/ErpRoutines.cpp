@@ -204,7 +204,7 @@ void registerRoutines()
                               divergenceColumns(), nullptr, false, divergenceStream});
     // Read once per product by the receipt detail; its rows follow only the receipt's tables.
     catalog.add(TableFunction{QStringLiteral("VELDA_VEN.PKG_RECEPCAO_PRODUTO.PPL_AJUSTE_RECEPCAO"), 2,
-                              adjustmentColumns(), adjustmentRows, true});
+                              adjustmentColumns(), adjustmentRows, true, nullptr});
 }
 
 } // namespace erp

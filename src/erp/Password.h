@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,14 +9,14 @@ namespace erp {
 
 /// A stored password: PBKDF2-HMAC-SHA256 with a random per-row salt. Nothing else of a password is
 /// ever kept.
-struct PasswordHash
+struct EST11DB_EXPORT PasswordHash
 {
     QString salt; // hex
     QString hash; // hex
     int iterations = 0;
 };
 
-PasswordHash hashPassword(const QString &password);
-bool verifyPassword(const QString &password, const PasswordHash &stored);
+EST11DB_EXPORT PasswordHash hashPassword(const QString &password);
+EST11DB_EXPORT bool verifyPassword(const QString &password, const PasswordHash &stored);
 
 } // namespace erp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -12,10 +14,10 @@ namespace erp {
 /// the one database file (oralite::physicalSql).
 
 /// Runs SQLite text that returns no rows; throws OraError with SQLite's message on failure.
-void execSql(sqlite3 *db, const QString &sql);
+EST11DB_EXPORT void execSql(sqlite3 *db, const QString &sql);
 
 /// A prepared SQLite statement, finalized when it goes out of scope. Binds by position (1-based).
-class Statement
+class EST11DB_EXPORT Statement
 {
 public:
     Statement(sqlite3 *db, const QString &sql);
@@ -49,10 +51,10 @@ private:
 };
 
 /// True when the table exists in the schema given.
-bool tableExists(sqlite3 *db, const QString &schema, const QString &table);
+EST11DB_EXPORT bool tableExists(sqlite3 *db, const QString &schema, const QString &table);
 
 /// Canonical date text, as the database keeps DATE values.
-QString dateText(const QDateTime &value);
-QDateTime dateFromText(const QString &text);
+EST11DB_EXPORT QString dateText(const QDateTime &value);
+EST11DB_EXPORT QDateTime dateFromText(const QString &text);
 
 } // namespace erp

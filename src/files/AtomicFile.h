@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11files_export.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,7 +12,7 @@ class QIODevice;
 namespace files {
 
 /// A file could not be written; what() says so in the active language, naming the file and why.
-class WriteError : public std::runtime_error
+class EST11FILES_EXPORT WriteError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
@@ -18,12 +20,12 @@ public:
 
 /// The text of a failed write of `fileName` in the active language, with the system's reason for
 /// `systemError` (an errno value).
-QString writeErrorText(const QString &fileName, int systemError);
+EST11FILES_EXPORT QString writeErrorText(const QString &fileName, int systemError);
 
 /// Throws WriteError when `fileName` may not be written: it exists and is not a regular file (a
 /// folder, a FIFO, a device, a dangling link), or it is an open database or one of its side files.
 /// A link to a regular file is followed: the file it names is the one replaced.
-void checkTarget(const QString &fileName);
+EST11FILES_EXPORT void checkTarget(const QString &fileName);
 
 /// A file written whole or not at all. The data goes to a new temporary file in the target's folder
 /// (unnamed where the file system allows it, else a hidden unique name made exclusively, never
@@ -32,7 +34,7 @@ void checkTarget(const QString &fileName);
 /// when the object is destroyed without commit(). Every write, the sync and the close are checked.
 ///
 /// A new file gets the usual permissions (0666 less the umask); a replaced one keeps its own.
-class AtomicFile
+class EST11FILES_EXPORT AtomicFile
 {
 public:
     /// Unnamed: no name in the folder until commit(), so a killed process leaves nothing behind

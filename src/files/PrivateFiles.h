@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11files_export.h"
+
 #include <QString>
 
 namespace files {
@@ -10,10 +12,10 @@ namespace files {
 
 /// Makes `folder` and every missing folder above it with mode 0700; folders that exist keep their
 /// mode. False when a folder could not be made (errno says why).
-bool makePrivateFolder(const QString &folder);
+EST11FILES_EXPORT bool makePrivateFolder(const QString &folder);
 
 /// Creates `fileName` empty with mode 0600, exclusively and never through a link (an empty file is
 /// an empty SQLite database). False when it exists or cannot be made (errno says why).
-bool createPrivateFile(const QString &fileName);
+EST11FILES_EXPORT bool createPrivateFile(const QString &fileName);
 
 } // namespace files

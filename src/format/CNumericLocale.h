@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11format_export.h"
+
 #include <locale.h>
 
 namespace format {
@@ -9,7 +11,7 @@ namespace format {
 /// code that writes files with printf (libxlsxwriter): Qt's QApplication applies the session's
 /// locale (LANG=pt_BR.UTF-8 gives a decimal comma), and the library does not own the host process,
 /// so the process-wide locale is left alone. Qt and QLocale are not affected either way.
-class CNumericLocale
+class EST11FORMAT_EXPORT CNumericLocale
 {
 public:
     /// Throws std::bad_alloc when the C library cannot make the locale.

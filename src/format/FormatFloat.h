@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11format_export.h"
+
 #include "format/FormatSettings.h"
 
 #include <QString>
@@ -11,21 +13,22 @@ namespace format {
 /// up to three ";" sections (positive, negative, zero), quoted text and any other character copied
 /// literally. Rounds half away from zero. An empty format (or section) gives the general format.
 /// The output uses fs's separators.
-QString FormatFloat(const QString &format, double value,
-                    const FormatSettings &fs = FormatSettings::current());
+EST11FORMAT_EXPORT QString FormatFloat(const QString &format, double value,
+                                       const FormatSettings &fs = FormatSettings::current());
 
 /// General format with 15 significant digits: no trailing zeros, no grouping, scientific notation
 /// for very large or very small magnitudes (like the platform's FloatToStr).
-QString FloatToStr(double value, const FormatSettings &fs = FormatSettings::current());
+EST11FORMAT_EXPORT QString FloatToStr(double value, const FormatSettings &fs = FormatSettings::current());
 
 /// Fixed notation with exactly `decimals` decimals (rounded half away from zero at a precision of
 /// 20 significant digits), a leading "-" for negatives, thousands separators when `thousands`.
-QString FloatToStrFixed(double value, int decimals, bool thousands,
-                        const FormatSettings &fs = FormatSettings::current());
+EST11FORMAT_EXPORT QString FloatToStrFixed(double value, int decimals, bool thousands,
+                                           const FormatSettings &fs = FormatSettings::current());
 
 /// Reads a number written with fs's decimal separator (no thousands separators), an optional sign
 /// and an optional exponent; surrounding blanks are allowed. Returns false, leaving out unchanged,
 /// when the text is not a number.
-bool TryStrToFloat(const QString &text, double &out, const FormatSettings &fs = FormatSettings::current());
+EST11FORMAT_EXPORT bool TryStrToFloat(const QString &text, double &out,
+                                      const FormatSettings &fs = FormatSettings::current());
 
 } // namespace format

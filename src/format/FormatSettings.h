@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11format_export.h"
+
 #include <QChar>
 #include <QString>
 
@@ -10,7 +12,7 @@ namespace format {
 /// The library's one set of number and date conventions, like the platform's global format settings.
 /// Everything that turns numbers or dates into text (the numeric edit, the report engine, the export)
 /// reads it, so a single change here changes them all.
-struct FormatSettings
+struct EST11FORMAT_EXPORT FormatSettings
 {
     QChar decimalSeparator = QLatin1Char('.');
     QChar thousandSeparator = QLatin1Char(',');

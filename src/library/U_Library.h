@@ -1,9 +1,11 @@
 #pragma once
 
+#include "library/Export.h"
+
 class QWidget;
 
-// The library's entry: the exports the host calls, the load sequence and the routine that shows a
-// report window.
+// The library's entry: the exports the host calls (with the batch PDF export, the only symbols
+// libest11.so shows), the load sequence and the routine that shows a report window.
 //
 // Order of calls the host follows: load the library; write its connection hand-over rows and call
 // DBSync; call Ex_F_RDivergenciaRecepcaoFisicaPeso any number of times; call LibExit; unload.
@@ -12,12 +14,12 @@ extern "C" {
 /// Hands the host's open connection (a native handle of the default db::Session), its connection
 /// parameters (the hand-over rows) and its language to the library. The first and third arguments
 /// are accepted and not read.
-void DBSync(void *reserved1, void *Handle, void *reserved3);
+EST11_EXPORT void DBSync(void *reserved1, void *Handle, void *reserved3);
 /// Opens a new EST11 report window; Modal is a one-byte Boolean (zero false). The first argument is
 /// accepted and not read.
-void Ex_F_RDivergenciaRecepcaoFisicaPeso(void *reserved, unsigned char Modal);
+EST11_EXPORT void Ex_F_RDivergenciaRecepcaoFisicaPeso(void *reserved, unsigned char Modal);
 /// Frees the library-wide singletons. A second call does nothing.
-void LibExit();
+EST11_EXPORT void LibExit();
 }
 
 /// Shows a new report window. Modal: only when the server's and the workstation's clocks differ by

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "LockWait.h"
 #include "OracleFormat.h"
 #include "Routines.h"
@@ -17,7 +19,7 @@ namespace oralite {
 /// One session: a SQLite connection on the database file (one file holds every ERP schema, its
 /// tables named "SCHEMA.TABLE"), the dialect's functions and the session's state. Shared (reference counted) by the driver that opened it, the drivers that adopted
 /// its handle and the results running on it; the native handle handed out is its address.
-class Connection : public std::enable_shared_from_this<Connection>
+class EST11DB_EXPORT Connection : public std::enable_shared_from_this<Connection>
 {
 public:
     enum class Mode {
@@ -132,6 +134,6 @@ private:
 };
 
 /// The ERP schemas, namespaces of the table names in the one database file.
-QStringList attachedSchemas();
+EST11DB_EXPORT QStringList attachedSchemas();
 
 } // namespace oralite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,17 +22,17 @@ using LockWaitObserver = std::function<void(LockWaitEvent)>;
 
 /// Installs the process-wide observer of lock waits (called on the waiting statement's thread) and
 /// returns the previous one; an empty one observes nothing.
-LockWaitObserver setLockWaitObserver(LockWaitObserver observer);
+EST11DB_EXPORT LockWaitObserver setLockWaitObserver(LockWaitObserver observer);
 
 /// Off by default: every statement waits its full time. On: after a connection's wait timed out, its
 /// next waits give up at once until newLockWaitAction().
-void setOneLockWaitPerAction(bool on);
+EST11DB_EXPORT void setOneLockWaitPerAction(bool on);
 /// A new user action begins: every connection waits again.
-void newLockWaitAction();
+EST11DB_EXPORT void newLockWaitAction();
 
 /// How long a statement waits for a lock, in milliseconds (10 s unless changed).
-int lockWaitTimeoutMs();
-void setLockWaitTimeoutMs(int ms);
+EST11DB_EXPORT int lockWaitTimeoutMs();
+EST11DB_EXPORT void setLockWaitTimeoutMs(int ms);
 
 /// A connection's part in the rules above.
 struct LockWaitState
@@ -39,6 +41,6 @@ struct LockWaitState
 };
 
 /// SQLite's busy handler for a connection (its argument is the connection's LockWaitState).
-int lockWaitBusyHandler(void *state, int count);
+EST11DB_EXPORT int lockWaitBusyHandler(void *state, int count);
 
 } // namespace oralite

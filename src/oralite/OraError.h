@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -8,7 +10,7 @@ namespace oralite {
 
 /// An error in Oracle's form: OraError(942, "table or view does not exist") reads
 /// "ORA-00942: table or view does not exist". Routines throw it; the driver reports its text unchanged.
-class OraError : public std::runtime_error
+class EST11DB_EXPORT OraError : public std::runtime_error
 {
 public:
     OraError(int code, const QString &text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ class SessionState;
 /// invalid QVariant.
 enum class ColumnType { Number, Text, Date, Blob };
 
-struct Column
+struct EST11DB_EXPORT Column
 {
     QString name; // upper case, as Oracle reports it
     ColumnType type;
@@ -29,7 +31,7 @@ struct Column
 /// What a routine sees of the connection that calls it.
 class Connection;
 
-struct CallContext
+struct EST11DB_EXPORT CallContext
 {
     sqlite3 *db;            // the connection's handle, for routines that read or write tables
     SessionState &session;  // per-connection state: user, roles, company, NLS date format
@@ -37,7 +39,7 @@ struct CallContext
 };
 
 /// Per-connection (per-session) state. A handle adopted from a connection shares its state.
-class SessionState
+class EST11DB_EXPORT SessionState
 {
 public:
     QString user;                     // the logged-on user, upper case
@@ -47,7 +49,7 @@ public:
     QVariantMap values;               // anything else a package keeps per session
 };
 
-struct ScalarFunction
+struct EST11DB_EXPORT ScalarFunction
 {
     QString name; // fully qualified: "VELDA.PKG_VELDA.GET_EMPRESA", "VELDA_MAT.DESCRICAO_ALMOXARIFADO"
     int minArgs = 0;
@@ -56,7 +58,7 @@ struct ScalarFunction
     std::function<QVariant(CallContext &, const QVariantList &args)> call;
 };
 
-struct Procedure
+struct EST11DB_EXPORT Procedure
 {
     QString name; // fully qualified: "VELDA.PKG_VELDA.SET_EMPRESA"
     int minArgs = 0;
@@ -65,7 +67,7 @@ struct Procedure
 };
 
 /// A pipelined function, used as TABLE(schema.pkg.fn(args)).
-struct TableFunction
+struct EST11DB_EXPORT TableFunction
 {
     QString name;        // fully qualified
     int argCount = 0;
@@ -83,7 +85,7 @@ struct TableFunction
 /// The database routines the driver knows, registered by whoever provides them (the ERP stand-in).
 /// Names are matched without regard to case. Routines throw OraError for their failures
 /// (application errors as OraError(20001..20999, text)).
-class RoutineCatalog
+class EST11DB_EXPORT RoutineCatalog
 {
 public:
     enum class Kind { None, Function, Procedure, Table };

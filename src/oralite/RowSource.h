@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include <QVariant>
 
 class QSqlResult;
@@ -9,7 +11,7 @@ namespace oralite {
 /// The rows of a forward-only result of this driver, read without going through QSqlQuery: the
 /// statement's own row a cell at a time, and its cells as SQLite holds them, so that a caller can keep
 /// a row as bytes and make its values later, exactly as the result would have made them.
-class RowSource
+class EST11DB_EXPORT RowSource
 {
 public:
     /// A cell as SQLite holds it: every number is a double; text and blob bytes point into the
@@ -40,6 +42,6 @@ protected:
 
 /// The row source behind a QSqlQuery's result (QSqlQuery::result()) when it is this driver's, else
 /// null. Reading through it moves the query itself, so only the query's owner may use it.
-RowSource *rowSource(const QSqlResult *result);
+EST11DB_EXPORT RowSource *rowSource(const QSqlResult *result);
 
 } // namespace oralite

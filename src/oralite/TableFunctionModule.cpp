@@ -435,7 +435,7 @@ int xRowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *rowid)
 
 int registerTableFunction(sqlite3 *db, Connection *connection, const TableFunction &function)
 {
-    auto *data = new ModuleData{connection, function, {}};
+    auto *data = new ModuleData{connection, function, {}, {}};
     sqlite3_module &m = data->module;
     m.iVersion = 0;
     m.xCreate = nullptr; // eponymous-only: usable by name, never created

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "OraError.h"
 
 #include <QList>
@@ -11,7 +13,7 @@ namespace oralite {
 
 /// One significant token of Oracle SQL or PL/SQL text. Whitespace and comments are not tokens;
 /// they only set spaceBefore/newlineBefore of the token that follows them.
-struct Token
+struct EST11DB_EXPORT Token
 {
     enum class Type {
         Word,        // unquoted identifier or keyword, as written
@@ -36,7 +38,7 @@ struct Token
     bool isOp(QLatin1StringView op) const { return type == Type::Op && text == op; }
 };
 
-struct Tokens
+struct EST11DB_EXPORT Tokens
 {
     QList<Token> tokens; // always ends with one Token::Type::End
     std::optional<OraError> error;
@@ -46,11 +48,11 @@ struct Tokens
 /// (ORA-01756), an unterminated or empty quoted identifier (ORA-01740, ORA-01741) and a character
 /// that Oracle's SQL does not know (ORA-00911): such characters ([, `, ?, @, $ ...) mean something
 /// else to SQLite, so they must never reach it.
-Tokens tokenize(const QString &sql);
+EST11DB_EXPORT Tokens tokenize(const QString &sql);
 
 /// The text of a string literal with the given content, single quotes doubled.
-QString quoteLiteral(const QString &value);
+EST11DB_EXPORT QString quoteLiteral(const QString &value);
 /// The text of a quoted identifier, double quotes doubled.
-QString quoteIdentifier(const QString &name);
+EST11DB_EXPORT QString quoteIdentifier(const QString &name);
 
 } // namespace oralite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "est11db_export.h"
+
 #include "OraError.h"
 
 #include <QList>
@@ -15,7 +17,7 @@ struct TranslationCache;
 
 /// One SQLite statement made from Oracle text. A block "BEGIN ... END;" gives one per call or
 /// DML statement, in order; a procedure call becomes "SELECT flat_name(args)".
-struct TranslatedStatement
+struct EST11DB_EXPORT TranslatedStatement
 {
     enum class Kind { Sql, SetRole };
     Kind kind = Kind::Sql;
@@ -25,7 +27,7 @@ struct TranslatedStatement
     QString password; // SetRole: never logged nor shown
 };
 
-struct Translation
+struct EST11DB_EXPORT Translation
 {
     QList<TranslatedStatement> statements;
     /// An error the translator itself detects in Oracle's form (ORA-06550 for a bad block,
@@ -35,7 +37,7 @@ struct Translation
 
 /// Turns the Oracle dialect of the library's statements into SQLite text. Thread-compatible;
 /// caches translations by text (and by the catalogue's generation).
-class Translator
+class EST11DB_EXPORT Translator
 {
 public:
     explicit Translator(const RoutineCatalog &catalog);

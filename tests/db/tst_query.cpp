@@ -547,6 +547,11 @@ void TestQuery::forwardOnce()
     QVERIFY(query.eof());
     QCOMPARE(query.fieldByName("ID").asInteger(), 25);
     QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("row 25"));
+    // and keeps nothing behind it: last() moves forward only, as next() does
+    if (uniDirectional)
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.valueAt(23, 0));
+    else
+        QCOMPARE(query.valueAt(23, 1).toString(), QStringLiteral("row 24"));
 }
 
 void TestQuery::textAsFloat_data()

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     {
         TF_Print_Form5 form;
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        (void)QTest::qWaitForWindowExposed(&form);
         save(&form, QStringLiteral("print_form5.png"));
         dispatcher.setActiveLanguage(LanguageDispatcher::Spanish);
         QTest::qWait(50);
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     previewtest::GroupedReport source(400);
     TF_Preview preview;
     QTimer::singleShot(0, &preview, [&] {
-        QTest::qWaitForWindowActive(&preview);
+        (void)QTest::qWaitForWindowActive(&preview);
         preview.ppViewer1->gotoPage(2);
         QTest::qWait(100);
         save(&preview, QStringLiteral("preview.png"));

@@ -87,7 +87,7 @@ private:
         bool ran = false;
         whenModal<TF_RelatorioExportar>([&](TF_RelatorioExportar *dialog) {
             ran = true;
-            QTest::qWaitForWindowActive(dialog);
+            (void)QTest::qWaitForWindowActive(dialog); // the steps drive it directly, active or not
             m_dialog = dialog;
             m_printForm = dialog->F_Print_Form5();
             steps(dialog);

@@ -8,6 +8,11 @@
 //   own-qt-unload  the same, with dlclose before main returns
 //   cycles         three full lives (hand-over rows with the Spanish language, DBSync, a modeless report
 //                  window left open, LibExit, dlclose), each checked for what it left behind
+//   beside-first   another vendor's library with our global names (libnamesake.so) loaded first, then
+//                  libest11.so, both with RTLD_GLOBAL: DBSync and the batch PDF of RECEIPT (company 1)
+//                  written to PDF; then both libraries must still be whole
+//   beside-after   the same with libest11.so loaded first
+//   (lifecycle_host beside-first|beside-after DATABASE RECEIPT PDF)
 // Prints "lifecycle_host: DBSync done" once the library holds the connection; exit status 0 unless a
 // step fails (a crash ends it by a signal).
 
@@ -97,13 +102,50 @@ int runCycles(db::Handle handle)
     return 0;
 }
 
+using PdfFunction = int (*)(const char *, int, double, double, const char *, const char *, double, char *, int);
+
+int runBeside(db::Handle handle, bool namesakeFirst, double receipt, const char *pdfFile)
+{
+    const char *namesakePath = EST11_BINARY_DIR "/tests/library/libnamesake.so";
+    void *namesake = namesakeFirst ? dlopen(namesakePath, RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    void *library = dlopen(EST11_BINARY_DIR "/bin/libest11.so", RTLD_NOW | RTLD_GLOBAL);
+    if (!namesakeFirst)
+        namesake = dlopen(namesakePath, RTLD_NOW | RTLD_GLOBAL);
+    if (!library || !namesake)
+        return fail(dlerror());
+    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    auto pdf = reinterpret_cast<PdfFunction>(dlsym(library, "Ex_PDF_RDivergenciaRecepcaoFisicaPeso"));
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
+    auto intact = reinterpret_cast<int (*)()>(dlsym(namesake, "namesake_intact"));
+    if (!dbSync || !pdf || !libExit || !intact)
+        return fail("a library lacks its exports");
+    if (!intact())
+        return fail("libnamesake.so's names were taken over on loading");
+    char message[512] = {};
+    try {
+        dbSync(nullptr, handle, nullptr);
+        if (pdf(pdfFile, 0, 1, receipt, "", "", 0, message, int(sizeof message)) != 0)
+            return fail(message);
+    } catch (const std::exception &e) {
+        return fail(e.what());
+    }
+    if (!intact())
+        return fail("libnamesake.so's names were taken over by the report library");
+    libExit();
+    dlclose(library);
+    dlclose(namesake);
+    std::printf("lifecycle_host: both libraries work\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 3)
-        return fail("usage: lifecycle_host MODE DATABASE");
-    const QByteArray mode = argv[1];
+    const QByteArray mode = argc > 1 ? argv[1] : "";
+    const bool beside = mode.startsWith("beside-");
+    if (argc != (beside ? 5 : 3))
+        return fail("usage: lifecycle_host MODE DATABASE [RECEIPT PDF]");
     const bool ownQt = mode.startsWith("own-qt");
     std::unique_ptr<QApplication> app;
     if (!ownQt)
@@ -121,6 +163,11 @@ int main(int argc, char *argv[])
         return fail(e.what());
     }
 
+    if (beside) {
+        const int status = runBeside(handle, mode == "beside-first", std::atof(argv[3]), argv[4]);
+        db::Session::defaultSession().close(handle);
+        return status;
+    }
     if (mode == "cycles") {
         const int status = runCycles(handle);
         db::Session::defaultSession().close(handle);

@@ -16,6 +16,8 @@ private slots:
     void hostEndsWithoutLibExit_data();
     void hostEndsWithoutLibExit();
     void eachLifeLeavesNothingBehind();
+    void besideALibraryWithOurNames_data();
+    void besideALibraryWithOurNames();
 
 private:
     QTemporaryDir m_dir;
@@ -68,6 +70,39 @@ void tst_Lifecycle::eachLifeLeavesNothingBehind()
     for (int cycle = 1; cycle <= 3; ++cycle)
         QVERIFY2(out.contains(QStringLiteral("lifecycle_host: cycle %1 left nothing behind").arg(cycle)),
                  qPrintable(out + err));
+}
+
+void tst_Lifecycle::besideALibraryWithOurNames_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the other library loaded first") << QStringLiteral("beside-first");
+    QTest::newRow("libest11.so loaded first") << QStringLiteral("beside-after");
+}
+
+// A host loads libest11.so and another vendor's library that exports F_Erro, DataModule_Library,
+// NomeEmpresa... of its own, both with RTLD_GLOBAL: neither takes the other's, and the report is written.
+void tst_Lifecycle::besideALibraryWithOurNames()
+{
+    QFETCH(QString, mode);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("erp.db"));
+    const erp::DemoInfo demo = erp::createDatabase(db);
+    QVERIFY(!demo.todayReceipts.isEmpty());
+    const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
+    QProcess host;
+    host.start(QStringLiteral(EST11_BINARY_DIR "/tests/library/lifecycle_host"),
+               {mode, db, QString::number(demo.todayReceipts.constFirst()), pdf});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(out + err));
+    QVERIFY2(out.contains(QStringLiteral("lifecycle_host: both libraries work")), qPrintable(out + err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    QVERIFY2(QString::fromUtf8(text.readAllStandardOutput())
+                 .contains(QString::number(demo.todayReceipts.constFirst())),
+             qPrintable(pdf));
 }
 
 QTEST_GUILESS_MAIN(tst_Lifecycle)

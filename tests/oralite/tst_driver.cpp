@@ -89,7 +89,9 @@ void registerTestRoutines()
             for (int i = 1; i <= args.value(0).toInt(); ++i)
                 rows.append({double(i), i * 10.0});
             return rows;
-        }});
+        },
+        false,
+        nullptr});
     // Rows set by each test; the argument only tells one call from another.
     catalog.add(TableFunction{
         QStringLiteral("TESTE.PKG_TESTE.PPL_CHAVES"),

@@ -427,7 +427,7 @@ QString tst_Accelerators::press(QWidget *window, QChar letter, QWidget *owner)
                     Qt::AltModifier);
     // an accelerator shows the pressed look, then clicks (and the handler runs) 100 ms later
     if (!log.pressedButton().isEmpty() || owner)
-        QTest::qWaitFor([&] { return !log.fired.isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return !log.fired.isEmpty(); }, 3000); // read below
     QTest::qWait(50); // what the handler left to the event loop
     m_closer.stop();
 

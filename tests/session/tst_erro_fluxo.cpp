@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>

@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
