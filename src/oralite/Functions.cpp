@@ -13,11 +13,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace oralite {
@@ -293,6 +295,27 @@ double implicitNumber(const QString &text, const NlsSettings &nls)
     return v;
 }
 
+// NUMBER is decimal, a double is not: a sum, difference or product of decimals is taken as the decimal
+// nearest it to 15 significant digits (what a double holds for certain), so 0.1 + 0.2 is the 0.3 the
+// literal gives and a sum of three-decimal weights is that decimal.
+double decimal15(double v)
+{
+    const double a = std::fabs(v);
+    if (!(a > 0) || a >= 1e15 || !std::isfinite(v))
+        return v;
+    static const auto powers = [] {
+        std::array<double, 330> p{};
+        for (int i = 0; i < int(p.size()); ++i)
+            p[i] = i <= 22 ? std::pow(10.0, i) : p[i - 1] * 10; // exact up to 1E22
+        return p;
+    }();
+    const int scale = 14 - int(std::floor(std::log10(a)));
+    if (scale <= 0 || scale >= int(powers.size()))
+        return v;
+    const double p = powers[scale];
+    return std::nearbyint(v * p) / p;
+}
+
 struct Operand
 {
     enum Kind { Null, Integer, Real, Date } kind = Null;
@@ -378,7 +401,7 @@ void addFunction(sqlite3_context *context, int, sqlite3_value **argv)
         qint64 sum = 0;
         if (a.kind == Operand::Integer && b.kind == Operand::Integer && !__builtin_add_overflow(a.integer, b.integer, &sum))
             return sqlite3_result_int64(context, sum);
-        resultNumber(context, a.number() + b.number());
+        resultNumber(context, decimal15(a.number() + b.number()));
     });
 }
 
@@ -399,7 +422,7 @@ void subtractFunction(sqlite3_context *context, int, sqlite3_value **argv)
         if (a.kind == Operand::Integer && b.kind == Operand::Integer &&
             !__builtin_sub_overflow(a.integer, b.integer, &difference))
             return sqlite3_result_int64(context, difference);
-        resultNumber(context, a.number() - b.number());
+        resultNumber(context, decimal15(a.number() - b.number()));
     });
 }
 
@@ -416,7 +439,7 @@ void multiplyFunction(sqlite3_context *context, int, sqlite3_value **argv)
         if (a.kind == Operand::Integer && b.kind == Operand::Integer &&
             !__builtin_mul_overflow(a.integer, b.integer, &product))
             return sqlite3_result_int64(context, product);
-        resultNumber(context, a.number() * b.number());
+        resultNumber(context, decimal15(a.number() * b.number()));
     });
 }
 
@@ -667,7 +690,7 @@ void numbersFirst(sqlite3_context *context, int argc, sqlite3_value **argv)
     } else if ((a == SQLITE_INTEGER || a == SQLITE_FLOAT) && (b == SQLITE_INTEGER || b == SQLITE_FLOAT)) {
         const double result = realOp(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
         if (std::isfinite(result))
-            return sqlite3_result_double(context, result);
+            return sqlite3_result_double(context, decimal15(result));
     }
     full(context, argc, argv);
 }
@@ -690,6 +713,228 @@ void divisorFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     sqlite3_result_value(context, v);
+}
+
+// ---- Oracle's math: its errors where SQLite's functions give NULL or infinity ----------------------
+
+// NUMBER holds less than 1E126.
+void resultMath(sqlite3_context *context, double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e126)
+        throw OraError(1426, QStringLiteral("numeric overflow"));
+    sqlite3_result_double(context, v == 0 ? 0.0 : v);
+}
+
+OraError outOfRange(double argument)
+{
+    return OraError(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(argument)));
+}
+
+// The operands of a math function as numbers; false when one is NULL (the result is then NULL).
+bool mathOperands(sqlite3_context *context, int argc, sqlite3_value **argv, double *out)
+{
+    bool null = false;
+    for (int i = 0; i < argc; ++i) {
+        const Operand o = operandOf(context, argv[i]);
+        if (o.kind == Operand::Date)
+            throw dateNotNumber();
+        null = null || o.kind == Operand::Null;
+        out[i] = o.number();
+    }
+    return !null;
+}
+
+// MOD(a, b) keeps a's sign and gives a when b is 0.
+void modFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const qint64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+            return sqlite3_result_int64(context, b == 0 ? a : b == -1 ? 0 : a % b);
+        }
+        double v[2];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        resultMath(context, v[1] == 0 ? v[0] : std::fmod(v[0], v[1]));
+    });
+}
+
+void sqrtFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[1];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        if (v[0] < 0)
+            throw outOfRange(v[0]);
+        resultMath(context, std::sqrt(v[0]));
+    });
+}
+
+void lnFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[1];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        if (v[0] <= 0)
+            throw outOfRange(v[0]);
+        resultMath(context, std::log(v[0]));
+    });
+}
+
+// LOG(base, x)
+void logFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[2];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        if (v[0] <= 0 || v[0] == 1)
+            throw outOfRange(v[0]);
+        if (v[1] <= 0)
+            throw outOfRange(v[1]);
+        resultMath(context, std::log(v[1]) / std::log(v[0]));
+    });
+}
+
+void powerFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[2];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        // a negative base takes whole exponents only; 0 to a negative power has no value
+        if ((v[0] < 0 && v[1] != std::trunc(v[1])) || (v[0] == 0 && v[1] < 0))
+            throw outOfRange(v[0]);
+        resultMath(context, std::pow(v[0], v[1]));
+    });
+}
+
+void expFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[1];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        resultMath(context, std::exp(v[0]));
+    });
+}
+
+// ---- SUM and AVG over NUMBER as decimals ---------------------------------------------------------
+
+// Whole numbers add exactly while they fit; others add with compensation (Neumaier), and the result
+// is the decimal nearest it to 15 digits: the sum of 40,000 weights of three decimals is that decimal.
+struct SumState
+{
+    qint64 count = 0;
+    qint64 integer = 0;
+    qint64 reals = 0; // values that are not whole INTEGERs, or whole sums that overflowed
+    double sum = 0, compensation = 0;
+
+    void add(double x)
+    {
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+};
+
+template <int Sign> void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand o = operandOf(context, argv[0]);
+        if (o.kind == Operand::Null)
+            return;
+        if (o.kind == Operand::Date)
+            throw dateNotNumber();
+        auto *state = static_cast<SumState *>(sqlite3_aggregate_context(context, sizeof(SumState)));
+        if (!state)
+            return sqlite3_result_error_nomem(context);
+        state->count += Sign;
+        state->add(Sign * o.number());
+        if (o.kind != Operand::Integer || (Sign > 0 ? __builtin_add_overflow(state->integer, o.integer, &state->integer)
+                                                     : __builtin_sub_overflow(state->integer, o.integer, &state->integer)))
+            state->reals += Sign;
+    });
+}
+
+template <bool Average> void sumValue(sqlite3_context *context)
+{
+    guarded(context, [&] {
+        auto *state = static_cast<SumState *>(sqlite3_aggregate_context(context, 0));
+        if (!state || state->count == 0)
+            return sqlite3_result_null(context);
+        if (!Average && state->reals == 0)
+            return sqlite3_result_int64(context, state->integer);
+        const double total = state->reals == 0 ? double(state->integer) : state->sum + state->compensation;
+        if (!std::isfinite(total))
+            throw OraError(1426, QStringLiteral("numeric overflow"));
+        sqlite3_result_double(context, Average ? decimal15(total / double(state->count)) : decimal15(total));
+    });
+}
+
+// A text literal as a comparison reads it: converted once per statement to what the other side needs.
+struct ComparedLiteral
+{
+    QByteArray text;
+    std::optional<double> number;
+    std::optional<QByteArray> date; // canonical
+};
+
+// ora_cmp(value, 'literal'): -1, 0 or 1 as Oracle compares them. Oracle converts the text to the other
+// side's type: a number (ORA-01722 when it is none), a DATE under the session's date format (with that
+// format's errors); against text it stays text, whatever its shape.
+void compareFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        sqlite3_value *value = argv[0];
+        if (isNullish(value) || isNullish(argv[1]))
+            return sqlite3_result_null(context);
+        auto *literal = static_cast<ComparedLiteral *>(sqlite3_get_auxdata(context, 1));
+        std::unique_ptr<ComparedLiteral> made;
+        if (!literal) {
+            made = std::make_unique<ComparedLiteral>();
+            made->text = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
+                                    sqlite3_value_bytes(argv[1]));
+            literal = made.get();
+        }
+        int order = 0;
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            if (!literal->number)
+                literal->number = implicitNumber(QString::fromUtf8(literal->text), connectionOf(context)->nls());
+            const double a = sqlite3_value_double(value);
+            order = a < *literal->number ? -1 : a > *literal->number ? 1 : 0;
+            break;
+        }
+        case SQLITE_TEXT: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int length = sqlite3_value_bytes(value);
+            QByteArrayView other(literal->text);
+            if (isCanonicalDate(text, length)) {
+                if (!literal->date) {
+                    Connection *connection = connectionOf(context);
+                    const NlsSettings nls = connection->nls();
+                    literal->date = canonicalDate(parseDate(QString::fromUtf8(literal->text).trimmed(),
+                                                            nls.dateFormat, nls, connection->statementTime()))
+                                        .toUtf8();
+                }
+                other = *literal->date;
+            }
+            const int c = std::memcmp(text, other.data(), size_t(std::min<qsizetype>(length, other.size())));
+            order = c != 0 ? (c < 0 ? -1 : 1) : length < other.size() ? -1 : length > other.size() ? 1 : 0;
+            break;
+        }
+        default:
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got BLOB"));
+        }
+        if (made)
+            sqlite3_set_auxdata(context, 1, made.release(),
+                                [](void *p) { delete static_cast<ComparedLiteral *>(p); });
+        sqlite3_result_int(context, order);
+    });
 }
 
 void userFunction(sqlite3_context *context, int, sqlite3_value **)
@@ -818,6 +1063,14 @@ constexpr Builtin builtins[] = {
     {"ora_user", 0, userFunction, true},
     {"ora_divisor", 1, divisorFunction, true},
     {"ora_sysdate", 0, sysdateFunction, true},
+    {"ora_cmp", 2, compareFunction, true},
+    {"mod", 2, modFunction, true},
+    {"sqrt", 1, sqrtFunction, true},
+    {"ln", 1, lnFunction, true},
+    {"log", 2, logFunction, true},
+    {"power", 2, powerFunction, true},
+    {"pow", 2, powerFunction, true},
+    {"exp", 1, expFunction, true},
 };
 
 } // namespace
@@ -835,6 +1088,14 @@ bool isBuiltinFunction(const QString &name)
 
 int registerBuiltinFunctions(sqlite3 *db, Connection *connection)
 {
+    using Value = void (*)(sqlite3_context *);
+    const std::pair<const char *, Value> sums[] = {{"sum", sumValue<false>}, {"avg", sumValue<true>}};
+    for (const auto &[name, value] : sums) {
+        const int rc = sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, connection,
+                                                      sumStep<1>, value, value, sumStep<-1>, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
     for (const Builtin &b : builtins) {
         const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);
         const int rc = sqlite3_create_function_v2(db, b.name, b.argCount, flags, connection, b.function,

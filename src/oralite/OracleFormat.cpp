@@ -406,6 +406,8 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
         int start = p, v = 0;
         while (p < text.size() && p - start < maxDigits && text.at(p).isDigit())
             v = v * 10 + text.at(p++).digitValue();
+        if (p == start && p < text.size())
+            throw OraError(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
         if (p == start)
             throw mismatch;
         return std::pair<int, int>(v, p - start);
@@ -492,8 +494,10 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
     if (twelveHour)
         hour = hour % 12 + (pm ? 12 : 0);
     const QDate date(year, month, 1);
-    if (day < 1 || day > date.daysInMonth())
+    if (day < 1 || day > 31)
         throw OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+    if (day > date.daysInMonth())
+        throw OraError(1839, QStringLiteral("date not valid for month specified"));
     Q_UNUSED(nls);
     return naiveDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }

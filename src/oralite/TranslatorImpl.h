@@ -106,6 +106,7 @@ private:
     void chain(int b, int e, Out &o);
     bool tableCollection(int b, int e, Out &o);
     bool textValued(int b, int e) const;
+    bool plainColumn(int b, int e) const; // a column reference, nothing more
 
     // helpers
     bool isKeyword(int i) const;

@@ -107,8 +107,10 @@ std::optional<OraError> dateLiteralError(const QString &text)
         return OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
     if (month < 1 || month > 12)
         return OraError(1843, QStringLiteral("not a valid month"));
-    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+    if (day < 1 || day > 31)
         return OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+    if (day > QDate(year, month, 1).daysInMonth())
+        return OraError(1839, QStringLiteral("date not valid for month specified"));
     if (m.captured(4).toInt() > 23)
         return OraError(1850, QStringLiteral("hour must be between 0 and 23"));
     if (m.captured(5).toInt() > 59)
@@ -368,6 +370,23 @@ bool StatementWriter::textValued(int b, int e) const
     return false;
 }
 
+bool StatementWriter::plainColumn(int b, int e) const
+{
+    const Token &t = m_t[b];
+    if (t.type != Token::Type::QuotedIdent &&
+        (t.type != Token::Type::Word || isKeyword(b) || word(b, "SYSDATE") || word(b, "USER") ||
+         word(b, "NULL") || word(b, "CASE") || word(b, "DATE") || word(b, "ROWNUM") || word(b, "LEVEL")))
+        return false;
+    int ce = chainEnd(b, e);
+    for (int k = b; k < ce; ++k) {
+        if (op(k, "*"))
+            return false;
+    }
+    if (ce < e && m_t[ce].type == Token::Type::OuterJoin)
+        ++ce;
+    return ce == e;
+}
+
 // ---- emission ---------------------------------------------------------------------------------
 
 void StatementWriter::region(int b, int e, Out &o, bool inList)
@@ -413,10 +432,80 @@ void StatementWriter::region(int b, int e, Out &o, bool inList)
     };
     // The operand left of BETWEEN or IN at item k (skipping NOT).
     auto leftOf = [&](int k) { return isWord(k - 1, "NOT") ? k - 2 : k - 1; };
+    auto literalItem = [&](int k) {
+        return k >= 0 && k < items.size() && items[k].expr && items[k].e == items[k].b + 1 &&
+               m_t[items[k].b].type == Token::Type::String;
+    };
+    // Whether operand k compared with the text literals at the given items compares through ora_cmp,
+    // which converts each literal to the type of the operand's value as Oracle does. Text stays text.
+    // A column against a whole number keeps SQLite's comparison (and an index): the column's type
+    // converts the literal there, as Oracle would.
+    auto convertsLiterals = [&](int k, std::initializer_list<int> literals) {
+        if (k < 0 || k >= items.size() || !items[k].expr || literalItem(k))
+            return false;
+        bool whole = true;
+        for (int l : literals) {
+            if (!literalItem(l) || m_t[items[l].b].value.isEmpty())
+                return false;
+            static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+            whole = whole && integer.match(m_t[items[l].b].value).hasMatch();
+        }
+        if (textValued(items[k].b, items[k].e))
+            return false;
+        return !(whole && plainColumn(items[k].b, items[k].e));
+    };
+    auto compared = [&](int k, int literal) {
+        Out x;
+        x.add(QStringLiteral("ora_cmp("));
+        expression(items[k].b, items[k].e, x, Out::Sep::None, false);
+        x.add(QStringLiteral(", "));
+        x.add(quoteLiteral(m_t[items[literal].b].value));
+        x.add(QStringLiteral(")"));
+        return x;
+    };
+    auto comparisonOp = [&](int k) {
+        const Token &t = m_t[items[k].b];
+        return t.isOp(QLatin1StringView("^=")) || t.isOp(QLatin1StringView("~=")) ? QStringLiteral("<>") : t.text;
+    };
+    bool assigning = false; // in UPDATE's SET list "=" assigns
 
     for (int k = 0; k < items.size(); ++k) {
         const Item &it = items[k];
         const Out::Sep sep = Out::sepOf(m_t[it.b]);
+        if (!it.expr && word(it.b, "SET"))
+            assigning = true;
+        else if (!it.expr && word(it.b, "WHERE"))
+            assigning = false;
+        if (it.expr && !assigning && !isCmp(k - 1)) {
+            if (isCmp(k + 1) && convertsLiterals(k, {k + 2})) {
+                o.add(compared(k, k + 2), sep);
+                o.add(comparisonOp(k + 1), Out::Sep::Space);
+                o.add(QStringLiteral("0"), Out::Sep::Space);
+                k += 2;
+                continue;
+            }
+            if (literalItem(k) && isCmp(k + 1) && convertsLiterals(k + 2, {k})) {
+                o.add(QStringLiteral("0"), sep);
+                o.add(comparisonOp(k + 1), Out::Sep::Space);
+                o.add(compared(k + 2, k), Out::Sep::Space);
+                k += 2;
+                continue;
+            }
+            const bool negated = isWord(k + 1, "NOT");
+            const int between = negated ? k + 2 : k + 1;
+            if (isWord(between, "BETWEEN") && isWord(between + 2, "AND") &&
+                convertsLiterals(k, {between + 1, between + 3})) {
+                if (negated)
+                    o.add(QStringLiteral("NOT"), sep);
+                o.add(QStringLiteral("("), negated ? Out::Sep::Space : sep);
+                o.add(compared(k, between + 1));
+                o.add(QStringLiteral(">= 0 AND"), Out::Sep::Space);
+                o.add(compared(k, between + 3), Out::Sep::Space);
+                o.add(QStringLiteral("<= 0)"), Out::Sep::Space);
+                k = between + 3;
+                continue;
+            }
+        }
         if (it.expr) {
             bool date = false;
             const bool literal = it.e == it.b + 1 && m_t[it.b].type == Token::Type::String;

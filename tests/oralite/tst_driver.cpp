@@ -144,6 +144,8 @@ private slots:
     void commitIsAtomicForReaders();
     void emptyBlockRuns();
     void implicitNumbersFollowTheSession();
+    void oracleAnswers_data();
+    void oracleAnswers();
 
 private:
     QSqlDatabase open(const QString &name);
@@ -215,6 +217,14 @@ void tst_Driver::initTestCase()
     int n = 0;
     for (const auto &l : lines)
         QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_LINHA VALUES (%1, %2, %3)").arg(l[0]).arg(l[1]).arg(++n)));
+    // a NUMBER, a VARCHAR2 holding date-shaped text and a DATE, for Oracle's implicit conversions
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_CONV (N NUMBER, T VARCHAR2(20), D DATE)")));
+    for (const char *row : {"1, '31/02/2026', DATE '2026-02-15'", "2, '15/08/2024', NULL", "10, 'abc', NULL"})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_CONV VALUES (%1)").arg(QLatin1String(row))));
+    // weights of three decimals, whose sums are decimals
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_PESO (P NUMBER)")));
+    for (const char *weight : {"0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "12.345", "0.015"})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_PESO VALUES (%1)").arg(QLatin1String(weight))));
     // One file holds every schema: nothing beside it but SQLite's own WAL files.
     QCOMPARE(databaseFiles(m_file), QStringList{m_file});
     for (const QString &file : formerLayoutFiles(m_file))
@@ -783,7 +793,10 @@ void tst_Driver::errors_data()
     QTest::newRow("day out of range") << "SELECT TO_DATE('32/12/2026', 'DD/MM/YYYY') FROM DUAL"
                                       << "ORA-01847: day of month must be between 1 and last day of month";
     QTest::newRow("text that is no date") << "SELECT TO_DATE('amanhã', 'DD/MM/YYYY') FROM DUAL"
-                                          << "ORA-01861: literal does not match format string";
+                                          << "ORA-01858: a non-numeric character was found where a numeric "
+                                             "was expected";
+    QTest::newRow("text that ends before its date") << "SELECT TO_DATE('12/', 'DD/MM/YYYY') FROM DUAL"
+                                                    << "ORA-01861: literal does not match format string";
     QTest::newRow("text that is no number") << "SELECT TO_NUMBER('abc') FROM DUAL"
                                             << "ORA-01722: invalid number";
     QTest::newRow("unknown number format") << "SELECT TO_CHAR(5, 'XYZ') FROM DUAL"
@@ -1166,5 +1179,123 @@ void tst_Driver::implicitNumbersFollowTheSession()
     QSqlDatabase::removeDatabase(QStringLiteral("nls"));
 }
 
+// Statements whose Oracle answers are known: the first column of the first row, "<no row>", or the
+// error Oracle gives (its beginning, when it ends with "...").
+void tst_Driver::oracleAnswers_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("expected");
+    auto row = [](const char *name, const char *sql, const QVariant &expected) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << expected;
+    };
+    auto error = [](const char *text) { return QVariant(QString::fromUtf8(text)); };
+    const QVariant invalidNumber = error("ORA-01722: invalid number");
+    // text meeting a number becomes a number, or fails
+    row("arithmetic = text", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID + 0 = '1'", 1.0);
+    row("LENGTH = text", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE LENGTH(NOME) = '6'", 3.0);
+    row("number > text", "SELECT COUNT(*) FROM DUAL WHERE 10 > '9'", 1.0);
+    row("text < number", "SELECT COUNT(*) FROM DUAL WHERE '9' < 10", 1.0);
+    row("number = text with blanks and a fraction", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID = ' 2.0 '", 1.0);
+    row("NUMBER column = text of digits", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID = '2'", 1.0);
+    row("NUMBER column BETWEEN texts", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE N BETWEEN '1' AND '9.5'", 2.0);
+    row("number = text that is none", "SELECT COUNT(*) FROM DUAL WHERE 1 = 'a'", invalidNumber);
+    row("NUMBER column = text that is none", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID = 'abc'",
+        invalidNumber);
+    row("NUMBER column < text that is none", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID < 'abc'",
+        invalidNumber);
+    row("a lookup's number column, Identical to text that is none",
+        "SELECT * FROM (SELECT ID \"CODIGO\", NOME FROM VELDA_VEN.T_ITEM)\nWHERE \"CODIGO\" = 'abc' ",
+        invalidNumber);
+    // text meeting text stays text, whatever its shape
+    row("VARCHAR2 = impossible date-shaped text", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE T = '31/02/2026'",
+        1.0);
+    row("VARCHAR2 = date-shaped text", "SELECT N FROM VELDA_VEN.T_CONV WHERE '15/08/2024' = T", 2.0);
+    row("VARCHAR2 > date-shaped text", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE T > '20/01/2000'", 2.0);
+    row("VARCHAR2 BETWEEN date-shaped texts",
+        "SELECT N FROM VELDA_VEN.T_CONV WHERE T BETWEEN '01/01/2024' AND '20/01/2024'", 2.0);
+    row("VARCHAR2 = a text of digits compares texts", "SELECT COUNT(*) FROM VELDA_VEN.T_LINHA_TXT WHERE ID_CAB = '1'",
+        0.0);
+    // text meeting a DATE becomes a date, or fails as Oracle's conversion does
+    row("DATE = date text", "SELECT N FROM VELDA_VEN.T_CONV WHERE D = '15/02/2026'", 1.0);
+    row("DATE > date text", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D > '14/02/2026'", 1.0);
+    row("DATE = text longer than the session's date format",
+        "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D > '14/02/2026 23:59:59'",
+        error("ORA-01830: date format picture ends before converting entire input string"));
+    row("DATE = impossible date", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D = '31/02/2026'",
+        error("ORA-01839: date not valid for month specified"));
+    row("DATE = day 32", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D <> '32/01/2026'",
+        error("ORA-01847: day of month must be between 1 and last day of month"));
+    row("DATE >= letters for digits", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D >= '01/1x/2026'",
+        error("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    row("DATE BETWEEN an impossible leap day", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D BETWEEN '29/02/2027' AND '01/01/2028'",
+        error("ORA-01839: date not valid for month specified"));
+    row("SYSDATE > date text", "SELECT COUNT(*) FROM DUAL WHERE SYSDATE > '01/01/2000'", 1.0);
+    row("SYSDATE = text that is no date", "SELECT COUNT(*) FROM DUAL WHERE SYSDATE = 'abc'",
+        error("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    row("TO_DATE of an impossible date", "SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL",
+        error("ORA-01839: date not valid for month specified"));
+    // DUAL is read-only: its one row stays
+    const QVariant insufficient = error("ORA-01031: insufficient privileges");
+    row("DELETE FROM DUAL", "DELETE FROM DUAL", insufficient);
+    row("DELETE DUAL", "delete dual where dummy = 'X'", insufficient);
+    row("INSERT INTO DUAL", "INSERT INTO DUAL VALUES ('Y')", insufficient);
+    row("UPDATE DUAL", "UPDATE DUAL SET DUMMY = 'Y'", insufficient);
+    row("DUAL keeps its one row", "SELECT COUNT(*) || DUMMY FROM DUAL GROUP BY DUMMY", QStringLiteral("1X"));
+    // Oracle's math
+    const QVariant outOfRange = error("ORA-01428: argument '...");
+    row("MOD by 0 is the dividend", "SELECT MOD(7, 0) FROM DUAL", 7.0);
+    row("MOD keeps the dividend's sign", "SELECT MOD(-7, 3) FROM DUAL", -1.0);
+    row("MOD of fractions", "SELECT MOD(7.5, 2) FROM DUAL", 1.5);
+    row("MOD of text", "SELECT MOD('7', '2') FROM DUAL", 1.0);
+    row("MOD of NULL", "SELECT NVL(MOD(NULL, 2), -1) FROM DUAL", -1.0);
+    row("SQRT", "SELECT SQRT(2.25) FROM DUAL", 1.5);
+    row("SQRT of a negative", "SELECT SQRT(-1) FROM DUAL", error("ORA-01428: argument '-1' is out of range"));
+    row("LN of 0", "SELECT LN(0) FROM DUAL", error("ORA-01428: argument '0' is out of range"));
+    row("LOG of a negative", "SELECT LOG(10, -1) FROM DUAL", error("ORA-01428: argument '-1' is out of range"));
+    row("LOG base 1", "SELECT LOG(1, 5) FROM DUAL", outOfRange);
+    row("LOG", "SELECT LOG(2, 8) FROM DUAL", 3.0);
+    row("POWER", "SELECT POWER(2, 10) FROM DUAL", 1024.0);
+    row("POWER past NUMBER", "SELECT POWER(10, 400) FROM DUAL", error("ORA-01426: numeric overflow"));
+    row("POWER of a negative to a fraction", "SELECT POWER(-8, 0.5) FROM DUAL", outOfRange);
+    row("EXP past NUMBER", "SELECT EXP(1000) FROM DUAL", error("ORA-01426: numeric overflow"));
+    // NUMBER is decimal (to 15 digits)
+    const QVariant yes = QStringLiteral("sim");
+    row("0.1 + 0.2 = 0.3", "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("1.1 * 3 = 3.3", "SELECT CASE WHEN 1.1 * 3 = 3.3 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("0.3 - 0.1 = 0.2", "SELECT CASE WHEN 0.3 - 0.1 = 0.2 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("text + number is decimal", "SELECT CASE WHEN '0.1' + 0.2 = 0.3 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("0.1 + 0.2 prints as 0.3", "SELECT TO_CHAR(0.1 + 0.2) FROM DUAL", QStringLiteral(".3"));
+    row("SUM of weights is their decimal", "SELECT SUM(P) FROM VELDA_VEN.T_PESO", 13.36);
+    row("SUM of weights compares as a decimal",
+        "SELECT CASE WHEN SUM(P) = 13.36 AND SUM(P) - 13.36 = 0 THEN 'sim' ELSE 'não' END FROM VELDA_VEN.T_PESO", yes);
+    row("SUM over a window", "SELECT MAX(S) FROM (SELECT SUM(P) OVER (ORDER BY P) S FROM VELDA_VEN.T_PESO)", 13.36);
+    row("SUM of whole numbers", "SELECT SUM(QTD) FROM VELDA_VEN.T_LINHA", 91.0);
+    row("AVG", "SELECT AVG(QTD) FROM VELDA_VEN.T_LINHA", 7.0);
+    row("SUM of nothing is NULL", "SELECT NVL(SUM(P), -1) FROM VELDA_VEN.T_PESO WHERE P > 100", -1.0);
+    row("SUM of text that is no number", "SELECT SUM(NOME) FROM VELDA_VEN.T_ITEM", invalidNumber);
+    row("MOD(1, 0) / 0", "SELECT MOD(1, 0) / 0 FROM DUAL", error("ORA-01476: divisor is equal to zero"));
+}
+
+void tst_Driver::oracleAnswers()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, expected);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    const bool ran = q.exec(sql);
+    const QString wanted = expected.toString();
+    if (wanted.startsWith(QLatin1String("ORA-"))) {
+        QVERIFY2(!ran, qPrintable(q.next() ? q.value(0).toString() : QStringLiteral("<no row>")));
+        const QString text = q.lastError().databaseText();
+        if (wanted.endsWith(QLatin1String("...")))
+            QVERIFY2(text.startsWith(wanted.chopped(3)), qPrintable(text));
+        else
+            QCOMPARE(text, wanted);
+        return;
+    }
+    QVERIFY2(ran, qPrintable(q.lastError().databaseText()));
+    QCOMPARE(q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>")), expected);
+}
+
 QTEST_GUILESS_MAIN(tst_Driver)
 #include "tst_driver.moc"
+
