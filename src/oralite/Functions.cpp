@@ -225,12 +225,37 @@ void decodeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
+// The settings an NLS parameter text of TO_CHAR, TO_DATE or TO_NUMBER names: "NLS_NUMERIC_CHARACTERS =
+// ',.'" or "NLS_DATE_LANGUAGE = PORTUGUESE" (the languages of this database: American, English,
+// Portuguese and Brazilian Portuguese).
+NlsSettings withNlsParameters(NlsSettings nls, const QString &parameters)
+{
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*NLS_NUMERIC_CHARACTERS\\s*=\\s*'?(.)(.)'?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression language(
+        QStringLiteral("^\\s*NLS_DATE_LANGUAGE\\s*=\\s*'?\\s*(AMERICAN|ENGLISH|PORTUGUESE|BRAZILIAN PORTUGUESE)\\s*'?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = numeric.match(parameters);
+    if (m.hasMatch()) {
+        nls.decimal = m.captured(1).at(0);
+        nls.group = m.captured(2).at(0);
+        return nls;
+    }
+    m = language.match(parameters);
+    if (!m.hasMatch())
+        throw OraError(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+    nls.portuguese = m.captured(1).contains(QLatin1String("PORTUGUESE"), Qt::CaseInsensitive);
+    return nls;
+}
+
 void toCharFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     guarded(context, [&] {
         if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
             return sqlite3_result_null(context);
-        const NlsSettings nls = connectionOf(context)->nls();
+        NlsSettings nls = connectionOf(context)->nls();
+        if (argc > 2 && !isNullish(argv[2]))
+            nls = withNlsParameters(nls, plainText(argv[2]));
         const bool hasFormat = argc > 1;
         const QString format = hasFormat ? plainText(argv[1]) : QString();
         if (isNumeric(argv[0])) {
@@ -257,7 +282,9 @@ void toDateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
             return sqlite3_result_null(context);
         Connection *connection = connectionOf(context);
-        const NlsSettings nls = connection->nls();
+        NlsSettings nls = connection->nls();
+        if (argc > 2 && !isNullish(argv[2]))
+            nls = withNlsParameters(nls, plainText(argv[2]));
         QString text = implicitText(argv[0], nls, true);
         const QString format = argc > 1 ? plainText(argv[1]) : nls.dateFormat;
         resultText(context, canonicalDate(parseDate(text.trimmed(), format, nls, connection->statementTime())));
@@ -566,19 +593,6 @@ template <bool Round> void truncRoundFunction(sqlite3_context *context, int argc
     });
 }
 
-// The decimal and group characters of an NLS parameter text ("NLS_NUMERIC_CHARACTERS = ',.'").
-NlsSettings withNlsParameters(NlsSettings nls, const QString &parameters)
-{
-    static const QRegularExpression numeric(
-        QStringLiteral("^\\s*NLS_NUMERIC_CHARACTERS\\s*=\\s*'?(.)(.)'?\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = numeric.match(parameters);
-    if (!m.hasMatch())
-        throw OraError(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
-    nls.decimal = m.captured(1).at(0);
-    nls.group = m.captured(2).at(0);
-    return nls;
-}
-
 void toNumberFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     guarded(context, [&] {
@@ -874,6 +888,303 @@ template <bool Average> void sumValue(sqlite3_context *context)
     });
 }
 
+// ---- the functions ERP statements commonly use ----------------------------------------------------
+
+QDateTime dateArgument(sqlite3_context *context, sqlite3_value *value, bool *null)
+{
+    const Operand o = operandOf(context, value);
+    *null = o.kind == Operand::Null;
+    if (o.kind == Operand::Null)
+        return {};
+    if (o.kind != Operand::Date)
+        throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+    return o.date;
+}
+
+double numberArgument(sqlite3_context *context, sqlite3_value *value, bool *null)
+{
+    const Operand o = operandOf(context, value);
+    if (o.kind == Operand::Date)
+        throw dateNotNumber();
+    *null = *null || o.kind == Operand::Null;
+    return o.number();
+}
+
+QDate lastDayOf(const QDate &d)
+{
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+// ADD_MONTHS: the last day of a month gives the last day of the other; a day the other month lacks, its last.
+void addMonthsFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false;
+        const QDateTime date = dateArgument(context, argv[0], &null);
+        const double months = numberArgument(context, argv[1], &null);
+        if (null)
+            return sqlite3_result_null(context);
+        if (!(std::fabs(months) < 120000))
+            throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+        const QDate d = date.date();
+        const QDate first = QDate(d.year(), d.month(), 1).addMonths(int(std::trunc(months)));
+        if (!first.isValid() || first.year() < 1 || first.year() > 9999)
+            throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+        const int day = d == lastDayOf(d) ? first.daysInMonth() : std::min(d.day(), first.daysInMonth());
+        resultText(context, canonicalDate(naiveDateTime(QDate(first.year(), first.month(), day), date.time())));
+    });
+}
+
+void lastDayFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false;
+        const QDateTime date = dateArgument(context, argv[0], &null);
+        if (null)
+            return sqlite3_result_null(context);
+        resultText(context, canonicalDate(naiveDateTime(lastDayOf(date.date()), date.time())));
+    });
+}
+
+// MONTHS_BETWEEN: whole when both days are the same or both are last days; otherwise a 31-day month.
+void monthsBetweenFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false, otherNull = false;
+        const QDateTime a = dateArgument(context, argv[0], &null);
+        const QDateTime b = dateArgument(context, argv[1], &otherNull);
+        if (null || otherNull)
+            return sqlite3_result_null(context);
+        const QDate x = a.date(), y = b.date();
+        const double months = (x.year() - y.year()) * 12.0 + (x.month() - y.month());
+        if (x.day() == y.day() || (x == lastDayOf(x) && y == lastDayOf(y)))
+            return sqlite3_result_double(context, months);
+        const double seconds = (x.day() - y.day()) * 86400.0 + (a.time().msecsSinceStartOfDay() -
+                                                                 b.time().msecsSinceStartOfDay()) / 1000.0;
+        sqlite3_result_double(context, months + seconds / (31 * 86400.0));
+    });
+}
+
+// ora_extract('YEAR', date): EXTRACT(YEAR FROM date); a DATE has no time zone fields.
+void extractFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const QString field = plainText(argv[0]);
+        bool null = false;
+        const QDateTime date = dateArgument(context, argv[1], &null);
+        if (null)
+            return sqlite3_result_null(context);
+        const QDate d = date.date();
+        if (field == QLatin1String("YEAR"))
+            return sqlite3_result_int(context, d.year());
+        if (field == QLatin1String("MONTH"))
+            return sqlite3_result_int(context, d.month());
+        if (field == QLatin1String("DAY"))
+            return sqlite3_result_int(context, d.day());
+        // HOUR, MINUTE and SECOND are fields of a TIMESTAMP, not of a DATE
+        throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+    });
+}
+
+void nvl2Function(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    resultValue(context, isNullish(argv[0]) ? argv[2] : argv[1]);
+}
+
+QString textArgument(sqlite3_context *context, sqlite3_value *value)
+{
+    return implicitText(value, connectionOf(context)->nls(), true);
+}
+
+QString ucs4Text(const QList<uint> &code)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(code.constData()), code.size());
+}
+
+// LPAD and RPAD to a length in characters: a longer text is cut to it.
+template <bool Left> void padFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        for (int i = 0; i < argc; ++i) {
+            if (isNullish(argv[i]))
+                return sqlite3_result_null(context);
+        }
+        bool null = false;
+        const double length = std::trunc(numberArgument(context, argv[1], &null));
+        if (!(length >= 1))
+            return sqlite3_result_null(context);
+        if (length > maxValueBytes)
+            throw OraError(1489, QStringLiteral("result is too long"));
+        const qsizetype n = qsizetype(length);
+        QList<uint> text = textArgument(context, argv[0]).toUcs4();
+        const QList<uint> padding = argc > 2 ? textArgument(context, argv[2]).toUcs4() : QList<uint>{' '};
+        if (text.size() >= n)
+            return resultText(context, ucs4Text(text.mid(0, n)));
+        QList<uint> fill;
+        fill.reserve(n - text.size());
+        for (qsizetype i = 0; fill.size() < n - text.size(); ++i)
+            fill.append(padding.at(i % padding.size()));
+        resultText(context, Left ? ucs4Text(fill + text) : ucs4Text(text + fill));
+    });
+}
+
+// INITCAP: each word's first letter upper case, the rest lower; words are runs of letters and digits.
+void initcapFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        QString text = textArgument(context, argv[0]).toLower();
+        bool start = true;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isLetterOrNumber()) {
+                if (start)
+                    text[i] = c.toUpper();
+                start = false;
+            } else {
+                start = true;
+            }
+        }
+        resultText(context, text);
+    });
+}
+
+// GREATEST and LEAST compare as their first argument's type, converting the others; NULL if any is.
+template <bool Greatest> void extremeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (argc < 1)
+            throw OraError(938, QStringLiteral("not enough arguments for function"));
+        for (int i = 0; i < argc; ++i) {
+            if (isNullish(argv[i]))
+                return sqlite3_result_null(context);
+        }
+        const int firstType = sqlite3_value_type(argv[0]);
+        const bool firstDate = firstType == SQLITE_TEXT &&
+                               isCanonicalDate(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                               sqlite3_value_bytes(argv[0]));
+        const Operand first = firstType == SQLITE_INTEGER || firstType == SQLITE_FLOAT || firstDate
+                                  ? operandOf(context, argv[0])
+                                  : Operand();
+        if (first.kind == Operand::Integer || first.kind == Operand::Real) {
+            int best = 0;
+            double bestValue = first.number();
+            for (int i = 1; i < argc; ++i) {
+                const Operand o = operandOf(context, argv[i]);
+                if (o.kind == Operand::Date)
+                    throw dateNotNumber();
+                if (Greatest ? o.number() > bestValue : o.number() < bestValue) {
+                    best = i;
+                    bestValue = o.number();
+                }
+            }
+            const Operand chosen = operandOf(context, argv[best]);
+            if (chosen.kind == Operand::Integer)
+                return sqlite3_result_int64(context, chosen.integer);
+            return sqlite3_result_double(context, bestValue);
+        }
+        if (first.kind == Operand::Date) {
+            const NlsSettings nls = connectionOf(context)->nls();
+            QString best = canonicalDate(first.date);
+            for (int i = 1; i < argc; ++i) {
+                if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
+                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+                QString other = plainText(argv[i]);
+                if (!isCanonicalDate(other))
+                    other = canonicalDate(parseDate(other.trimmed(), nls.dateFormat, nls,
+                                                    connectionOf(context)->statementTime()));
+                if (Greatest ? other > best : other < best)
+                    best = other;
+            }
+            return resultText(context, best);
+        }
+        QByteArray best = textArgument(context, argv[0]).toUtf8();
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray other = textArgument(context, argv[i]).toUtf8();
+            if (Greatest ? other > best : other < best)
+                best = other;
+        }
+        sqlite3_result_text(context, best.constData(), int(best.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// CHR(n): the character whose UTF-8 bytes are n's (the database character set is AL32UTF8).
+void chrFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false;
+        const double n = std::trunc(numberArgument(context, argv[0], &null));
+        if (null)
+            return sqlite3_result_null(context);
+        if (!(n >= 0 && n <= 4294967295.0))
+            throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(n)));
+        quint32 code = quint32(n);
+        QByteArray bytes;
+        do {
+            bytes.prepend(char(code & 0xff));
+            code >>= 8;
+        } while (code);
+        sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// REPLACE(text, search [, replacement]): without a replacement, or with NULL, the search is removed.
+void replaceFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        QString text = textArgument(context, argv[0]);
+        if (isNullish(argv[1]))
+            return resultText(context, text);
+        const QString search = textArgument(context, argv[1]);
+        const QString replacement = argc > 2 && !isNullish(argv[2]) ? textArgument(context, argv[2]) : QString();
+        if (text.size() / std::max<qsizetype>(search.size(), 1) * std::max<qsizetype>(replacement.size(), 1) >
+            maxValueBytes)
+            throw OraError(1489, QStringLiteral("result is too long"));
+        resultText(context, text.replace(search, replacement));
+    });
+}
+
+// INSTR(text, search [, position [, occurrence]]): a negative position searches backwards from that
+// many characters before the end.
+void instrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        for (int i = 0; i < argc; ++i) {
+            if (isNullish(argv[i]))
+                return sqlite3_result_null(context);
+        }
+        bool null = false;
+        const double position = argc > 2 ? std::trunc(numberArgument(context, argv[2], &null)) : 1;
+        const double occurrence = argc > 3 ? std::trunc(numberArgument(context, argv[3], &null)) : 1;
+        if (!(occurrence >= 1))
+            throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(occurrence)));
+        const QList<uint> text = textArgument(context, argv[0]).toUcs4();
+        const QList<uint> search = textArgument(context, argv[1]).toUcs4();
+        const qsizetype n = text.size(), m = search.size();
+        if (position == 0 || !(std::fabs(position) <= double(n)))
+            return sqlite3_result_int(context, 0);
+        auto matchesAt = [&](qsizetype i) {
+            return i >= 0 && i + m <= n && std::equal(search.begin(), search.end(), text.begin() + i);
+        };
+        qint64 remaining = qint64(std::min(occurrence, 1e15));
+        if (position > 0) {
+            for (qsizetype i = qsizetype(position) - 1; i + m <= n; ++i) {
+                if (matchesAt(i) && --remaining == 0)
+                    return sqlite3_result_int64(context, i + 1);
+            }
+        } else {
+            for (qsizetype i = n + qsizetype(position); i >= 0; --i) {
+                if (matchesAt(i) && --remaining == 0)
+                    return sqlite3_result_int64(context, i + 1);
+            }
+        }
+        sqlite3_result_int(context, 0);
+    });
+}
+
 // A text literal as a comparison reads it: converted once per statement to what the other side needs.
 struct ComparedLiteral
 {
@@ -1071,6 +1382,26 @@ constexpr Builtin builtins[] = {
     {"power", 2, powerFunction, true},
     {"pow", 2, powerFunction, true},
     {"exp", 1, expFunction, true},
+    {"add_months", 2, addMonthsFunction, true},
+    {"last_day", 1, lastDayFunction, true},
+    {"months_between", 2, monthsBetweenFunction, true},
+    {"ora_extract", 2, extractFunction, true},
+    {"nvl2", 3, nvl2Function, true},
+    {"lpad", 2, padFunction<true>, true},
+    {"lpad", 3, padFunction<true>, true},
+    {"rpad", 2, padFunction<false>, true},
+    {"rpad", 3, padFunction<false>, true},
+    {"initcap", 1, initcapFunction, true},
+    {"greatest", -1, extremeFunction<true>, true},
+    {"least", -1, extremeFunction<false>, true},
+    {"chr", 1, chrFunction, true},
+    {"replace", 2, replaceFunction, true},
+    {"replace", 3, replaceFunction, true},
+    {"instr", 2, instrFunction, true},
+    {"instr", 3, instrFunction, true},
+    {"instr", 4, instrFunction, true},
+    {"to_char", 3, toCharFunction, true},
+    {"to_date", 3, toDateFunction, true},
 };
 
 } // namespace

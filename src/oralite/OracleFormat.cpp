@@ -83,7 +83,7 @@ QString applyCase(const QString &upperText, const QString &element)
 }
 
 // Date format elements, longest first so that "MONTH" wins over "MON" and "MM".
-const char *const dateElements[] = {"YYYY", "RRRR", "YYY",  "YY", "RR", "Y", "MONTH", "MON",  "MM",
+const char *const dateElements[] = {"YYYY", "RRRR", "YYY",  "YY", "RR", "Y", "MONTH", "MON",  "MM", "IW", "WW",
                                     "MI",   "DDD",  "DAY",  "DY", "DD", "D", "HH24",  "HH12", "HH",
                                     "SS",   "A.M.", "P.M.", "AM", "PM", "Q", "FM"};
 
@@ -352,6 +352,10 @@ QString formatDate(const QDateTime &value, const QString &format, const NlsSetti
             out += QString::number(d.year() % 10);
         else if (e == QLatin1String("MM"))
             out += pad(d.month(), 2, fill);
+        else if (e == QLatin1String("IW"))
+            out += pad(d.weekNumber(), 2, fill);
+        else if (e == QLatin1String("WW"))
+            out += pad((d.dayOfYear() - 1) / 7 + 1, 2, fill);
         else if (e == QLatin1String("MONTH")) {
             QString name = monthName(d.month(), nls.portuguese);
             if (!fill)

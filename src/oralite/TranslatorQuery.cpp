@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace oralite::translation {
 
 namespace {
@@ -604,6 +606,10 @@ void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOp
     }
     QVector<int> ops;
     const int end = parseAdditive(b, e, &ops);
+    if (ops.size() >= maxOperators) {
+        fail(3001, QStringLiteral("unimplemented feature (an expression of more than %1 operators)").arg(maxOperators));
+        return;
+    }
     // Arithmetic becomes calls: SQLite knows no DATE, and it would read '0,5' as 0 where Oracle
     // converts under the session's NLS settings or refuses.
     QStringList terms;
@@ -674,7 +680,11 @@ bool StatementWriter::arithmeticTerm(int b, int e, QString &text)
     int k = b;
     if (!signedOperand(k, e, text))
         return false;
-    while (k < e && (op(k, "*") || op(k, "/"))) {
+    for (int operators = 0; k < e && (op(k, "*") || op(k, "/")); ++operators) {
+        if (operators >= maxOperators) {
+            fail(3001, QStringLiteral("unimplemented feature (an expression of more than %1 operators)").arg(maxOperators));
+            return false;
+        }
         const bool divide = op(k, "/");
         ++k;
         QString right;
@@ -852,6 +862,10 @@ void StatementWriter::chain(int b, int e, Out &o)
         if (word(b, "USER")) {
             x.add(QStringLiteral("ora_user()"));
             done = true;
+        } else if (word(b, "ROWNUM")) {
+            // numbered as the rows come, before any ORDER BY sorts them, as Oracle numbers them
+            x.add(QStringLiteral("row_number() OVER ()"));
+            done = true;
         } else if (word(b, "SYSDATE")) {
             // a column default needs parentheses around anything but a literal
             x.add(word(b - 1, "DEFAULT") ? QStringLiteral("(ora_sysdate())")
@@ -862,6 +876,14 @@ void StatementWriter::chain(int b, int e, Out &o)
     QStringList names;
     for (int p : parts)
         names.append(ident(p));
+    // EXTRACT(YEAR FROM d): SQLite takes no FROM in a call's arguments
+    if (!done && call && parts.size() == 1 && word(b, "EXTRACT") && m_t[ce + 1].type == Token::Type::Word &&
+        word(ce + 2, "FROM") && ce + 3 < m_match[ce]) {
+        x.add(QStringLiteral("ora_extract(") + quoteLiteral(m_t[ce + 1].upper) + QStringLiteral(", "));
+        region(ce + 3, m_match[ce], x);
+        x.add(QStringLiteral(")"));
+        done = true;
+    }
     if (!done && parts.size() >= 2 && !star) {
         const QString qualified = names.join(QLatin1Char('.'));
         const RoutineCatalog::Kind kind = m_catalog.kind(qualified);
@@ -964,8 +986,56 @@ bool StatementWriter::tableCollection(int b, int e, Out &o)
 
 // ---- queries ------------------------------------------------------------------------------------
 
+QList<bool> StatementWriter::textColumns(int b, int e) const
+{
+    int k = b + 1;
+    if (word(k, "DISTINCT") || word(k, "UNIQUE") || word(k, "ALL"))
+        ++k;
+    QList<bool> text;
+    int start = k;
+    for (; k <= e; k = k < e ? skip(k) : k + 1) {
+        if (k < e && op(k, "*"))
+            return {};
+        const bool end = k == e || word(k, "FROM") || word(k, "UNION") || word(k, "INTERSECT") ||
+                         word(k, "MINUS") || word(k, "EXCEPT") || word(k, "INTO");
+        if (!end && !op(k, ","))
+            continue;
+        // the expression, before an alias ("AS" or not)
+        const int j = parseAdditive(start, k);
+        const bool alias = m_t[k - 1].type == Token::Type::Word || m_t[k - 1].type == Token::Type::QuotedIdent;
+        const bool whole = j == k || (alias && (j == k - 1 || (j == k - 2 && word(k - 2, "AS"))));
+        text.append(whole && j > start && textValued(start, j));
+        if (end)
+            break;
+        start = k + 1;
+    }
+    return text;
+}
+
 void StatementWriter::query(int b, int e, Out &o)
 {
+    // [OFFSET m ROWS] FETCH FIRST|NEXT n ROWS ONLY: SQLite's LIMIT n [OFFSET m]
+    auto rowsWord = [&](int k) { return word(k, "ROWS") || word(k, "ROW"); };
+    auto count = [&](int k) {
+        return k >= b && (m_t[k].type == Token::Type::Number || m_t[k].type == Token::Type::Bind);
+    };
+    if (e - b > 5 && word(e - 1, "ONLY") && rowsWord(e - 2) && count(e - 3) && (word(e - 4, "FIRST") || word(e - 4, "NEXT")) &&
+        word(e - 5, "FETCH")) {
+        int end = e - 5;
+        int offset = -1;
+        if (end - b > 3 && rowsWord(end - 1) && count(end - 2) && word(end - 3, "OFFSET")) {
+            offset = end - 2;
+            end -= 3;
+        }
+        query(b, end, o);
+        o.add(QStringLiteral("LIMIT"), Out::Sep::Space);
+        o.add(m_t[e - 3].text, Out::Sep::Space);
+        if (offset >= 0) {
+            o.add(QStringLiteral("OFFSET"), Out::Sep::Space);
+            o.add(m_t[offset].text, Out::Sep::Space);
+        }
+        return;
+    }
     if (word(b, "WITH")) {
         int s = b + 1;
         while (s < e && !word(s, "SELECT"))
@@ -983,7 +1053,7 @@ void StatementWriter::query(int b, int e, Out &o)
     for (int k = b; k < e; k = skip(k)) {
         if (!(word(k, "UNION") || word(k, "INTERSECT") || word(k, "MINUS") || word(k, "EXCEPT")))
             continue;
-        selectBlock(start, k, o, underDistinct);
+        selectBlock(start, k, o, underDistinct, false);
         o.add(word(k, "MINUS") ? QStringLiteral("EXCEPT") : m_t[k].text.toUpper(), Out::sepOf(m_t[k]));
         start = k + 1;
         if (word(k, "UNION") && word(k + 1, "ALL")) {
@@ -991,10 +1061,87 @@ void StatementWriter::query(int b, int e, Out &o)
             start = k + 2;
         }
     }
-    selectBlock(start, e, o, underDistinct);
+    selectBlock(start, e, o, underDistinct, start == b);
 }
 
-void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct)
+// "WHERE ... AND ROWNUM <= n": Oracle numbers the rows the other conditions pass and stops at n; in a
+// query of one block that neither groups, sorts, aggregates nor drops duplicates, that is LIMIT n.
+bool StatementWriter::rownumLimit(int b, int from, int where, int e, Out &o)
+{
+    static const QSet<QString> aggregates =
+        wordSet({"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE", "MEDIAN"});
+    for (int k = b + 1; k < from; k = skip(k)) {
+        if (m_t[k].type == Token::Type::Word && aggregates.contains(m_t[k].upper) && op(k + 1, "("))
+            return false;
+    }
+    QList<std::pair<int, int>> conjuncts;
+    int start = where + 1;
+    bool between = false;
+    for (int k = where + 1; k <= e; k = k < e ? skip(k) : k + 1) {
+        if (k < e && word(k, "OR"))
+            return false;
+        if (k < e && word(k, "BETWEEN"))
+            between = true;
+        if (k < e && word(k, "AND") && between) {
+            between = false;
+            continue;
+        }
+        if (k == e || word(k, "AND")) {
+            conjuncts.append({start, k});
+            start = k + 1;
+        }
+    }
+    int found = -1;
+    QString comparison;
+    double n = 0;
+    for (int i = 0; i < conjuncts.size() && found < 0; ++i) {
+        const auto [cb, ce] = conjuncts[i];
+        if (ce - cb != 3 || !isComparison(cb + 1))
+            continue;
+        static const QHash<QString, QString> flipped = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+        if (word(cb, "ROWNUM") && m_t[cb + 2].type == Token::Type::Number) {
+            comparison = m_t[cb + 1].text;
+            n = m_t[cb + 2].text.toDouble();
+        } else if (word(cb + 2, "ROWNUM") && m_t[cb].type == Token::Type::Number) {
+            comparison = flipped.value(m_t[cb + 1].text, m_t[cb + 1].text);
+            n = m_t[cb].text.toDouble();
+        } else {
+            continue;
+        }
+        found = i;
+    }
+    if (found < 0)
+        return false;
+    // the rows numbered 1, 2 ... while the comparison holds; the first row that fails it stops them
+    qint64 limit = -1; // all
+    const bool whole = n == std::floor(n);
+    if (comparison == QLatin1String("<="))
+        limit = n < 1 ? 0 : qint64(std::min(std::floor(n), 1e15));
+    else if (comparison == QLatin1String("<"))
+        limit = n <= 1 ? 0 : qint64(std::min(std::ceil(n) - 1, 1e15));
+    else if (comparison == QLatin1String("="))
+        limit = n == 1 ? 1 : 0;
+    else if (comparison == QLatin1String(">="))
+        limit = n <= 1 ? -1 : 0;
+    else if (comparison == QLatin1String(">"))
+        limit = n < 1 ? -1 : 0;
+    else // <>, !=, ^=, ~=
+        limit = whole && n >= 1 ? qint64(std::min(n - 1, 1e15)) : -1;
+    int removeBegin = where, removeEnd = e;
+    if (conjuncts.size() > 1) {
+        removeBegin = found == 0 ? conjuncts[0].first : conjuncts[found - 1].second;
+        removeEnd = found == 0 ? conjuncts[1].first : conjuncts[found].second;
+    }
+    region(b, removeBegin, o);
+    region(removeEnd, e, o);
+    if (limit >= 0) {
+        o.add(QStringLiteral("LIMIT"), Out::Sep::Space);
+        o.add(QString::number(limit), Out::Sep::Space);
+    }
+    return true;
+}
+
+void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct, bool alone)
 {
     if (!word(b, "SELECT")) {
         region(b, e, o);
@@ -1022,6 +1169,9 @@ void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct)
         for (int k = where + 1; k < whereEnd && !marks; k = isSubquery(k) ? skip(k) : k + 1)
             marks = m_t[k].type == Token::Type::OuterJoin;
     }
+    if (alone && where >= 0 && whereEnd == e && !marks && !distinct && !underDistinct &&
+        rownumLimit(b, from, where, e, o))
+        return;
     if (marks || (where >= 0 && (underDistinct || distinct))) {
         Out x;
         if (outerJoinBlock(b, from, where, whereEnd, e, x, marks, underDistinct || distinct)) {

@@ -1234,6 +1234,81 @@ void tst_Driver::oracleAnswers_data()
         error("ORA-01858: a non-numeric character was found where a numeric was expected"));
     row("TO_DATE of an impossible date", "SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL",
         error("ORA-01839: date not valid for month specified"));
+    // the functions ERP statements commonly use
+    auto day = [](int y, int m, int d) { return QVariant(format::naiveDateTime(QDate(y, m, d), QTime(0, 0))); };
+    row("ADD_MONTHS to a shorter month", "SELECT ADD_MONTHS(DATE '2024-01-31', 1) FROM DUAL", day(2024, 2, 29));
+    row("ADD_MONTHS from a last day", "SELECT ADD_MONTHS(DATE '2024-02-29', 1) FROM DUAL", day(2024, 3, 31));
+    row("ADD_MONTHS backwards", "SELECT ADD_MONTHS(DATE '2024-01-15', -1) FROM DUAL", day(2023, 12, 15));
+    row("MONTHS_BETWEEN last days", "SELECT MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29') FROM DUAL", 1.0);
+    row("MONTHS_BETWEEN with days",
+        "SELECT ROUND(MONTHS_BETWEEN(DATE '2024-02-15', DATE '2024-01-01'), 6) FROM DUAL", 1.451613);
+    row("LAST_DAY", "SELECT LAST_DAY(DATE '2024-02-10') FROM DUAL", day(2024, 2, 29));
+    row("EXTRACT YEAR", "SELECT EXTRACT(YEAR FROM DATE '2024-08-15') FROM DUAL", 2024.0);
+    row("EXTRACT MONTH of a column", "SELECT EXTRACT(month FROM D) FROM VELDA_VEN.T_CONV WHERE N = 1", 2.0);
+    row("EXTRACT HOUR of a DATE", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL",
+        error("ORA-30076: invalid extract field for extract source"));
+    row("NVL2 of NULL", "SELECT NVL2(NULL, 'a', 'b') FROM DUAL", QStringLiteral("b"));
+    row("NVL2 of a value", "SELECT NVL2(1, 'a', 'b') FROM DUAL", QStringLiteral("a"));
+    row("LPAD with zeros", "SELECT LPAD(7, 3, '0') FROM DUAL", QStringLiteral("007"));
+    row("LPAD cuts", "SELECT LPAD('abcdef', 3) FROM DUAL", QStringLiteral("abc"));
+    row("RPAD repeats its pad", "SELECT RPAD('ab', 5, 'xy') FROM DUAL", QStringLiteral("abxyx"));
+    row("LPAD to 0 is NULL", "SELECT NVL(LPAD('x', 0), 'nulo') FROM DUAL", QStringLiteral("nulo"));
+    row("INITCAP", "SELECT INITCAP('joão DA silva-souza') FROM DUAL", QStringLiteral("João Da Silva-Souza"));
+    row("GREATEST of numbers", "SELECT GREATEST(1, 3, 2) FROM DUAL", 3.0);
+    row("GREATEST converts to the first's type", "SELECT GREATEST(10, '9') FROM DUAL", 10.0);
+    row("GREATEST of texts", "SELECT GREATEST('10', 9) FROM DUAL", QStringLiteral("9"));
+    row("LEAST of texts", "SELECT LEAST('b', 'a', 'c') FROM DUAL", QStringLiteral("a"));
+    row("GREATEST with NULL", "SELECT NVL(GREATEST(1, NULL), -1) FROM DUAL", -1.0);
+    row("LEAST of dates", "SELECT LEAST(DATE '2024-08-15', SYSDATE, '01/01/2020') FROM DUAL", day(2020, 1, 1));
+    row("CHR", "SELECT CHR(65) || CHR(50089) FROM DUAL", QStringLiteral("Aé"));
+    row("REPLACE with two arguments", "SELECT REPLACE('banana', 'a') FROM DUAL", QStringLiteral("bnn"));
+    row("REPLACE", "SELECT REPLACE('banana', 'an', 'AN') FROM DUAL", QStringLiteral("bANANa"));
+    row("INSTR occurrence", "SELECT INSTR('banana', 'an', 1, 2) FROM DUAL", 4.0);
+    row("INSTR from the end", "SELECT INSTR('banana', 'an', -1) FROM DUAL", 4.0);
+    row("INSTR backwards, second", "SELECT INSTR('banana', 'an', -3, 2) FROM DUAL", 2.0);
+    row("INSTR of characters", "SELECT INSTR('joão', 'o', 3) FROM DUAL", 4.0);
+    row("INSTR occurrence 0", "SELECT INSTR('banana', 'a', 1, 0) FROM DUAL",
+        error("ORA-01428: argument '0' is out of range"));
+    row("TO_CHAR Month in Portuguese",
+        "SELECT TO_CHAR(DATE '2024-08-15', 'DD \"de\" Month YYYY', 'NLS_DATE_LANGUAGE = PORTUGUESE') FROM DUAL",
+        QStringLiteral("15 de Agosto    2024"));
+    row("TO_CHAR Month is padded", "SELECT TO_CHAR(DATE '2024-02-10', 'Month') || '|' FROM DUAL",
+        QStringLiteral("February |"));
+    row("TO_CHAR MON in American",
+        "SELECT TO_CHAR(DATE '2024-08-15', 'MON', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", QStringLiteral("AUG"));
+    row("TO_CHAR IW", "SELECT TO_CHAR(DATE '2024-12-30', 'IW') FROM DUAL", QStringLiteral("01"));
+    row("TO_CHAR of a number with NLS",
+        "SELECT TO_CHAR(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') FROM DUAL",
+        QStringLiteral(" 1.234,50"));
+    row("TO_DATE with NLS",
+        "SELECT TO_DATE('15/AGO/2024', 'DD/MON/YYYY', 'NLS_DATE_LANGUAGE = PORTUGUESE') FROM DUAL", day(2024, 8, 15));
+    row("TO_DATE with a language this database lacks",
+        "SELECT TO_DATE('15/08/2024', 'DD/MM/YYYY', 'NLS_DATE_LANGUAGE = KLINGON') FROM DUAL",
+        error("ORA-12702: invalid NLS parameter string used in SQL function"));
+    row("TO_DATE with letters for the day", "SELECT TO_DATE('ab/01/2024', 'DD/MM/YYYY') FROM DUAL",
+        error("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    row("FETCH FIRST", "SELECT ID FROM VELDA_VEN.T_ITEM ORDER BY ID DESC FETCH FIRST 1 ROWS ONLY", 3.0);
+    row("OFFSET and FETCH NEXT", "SELECT ID FROM VELDA_VEN.T_ITEM ORDER BY ID OFFSET 1 ROWS FETCH NEXT 1 ROW ONLY",
+        2.0);
+    row("ROWNUM <= n", "SELECT COUNT(*) FROM (SELECT PROD FROM VELDA_VEN.T_LINHA WHERE QTD > 2 AND ROWNUM <= 4)", 4.0);
+    row("ROWNUM < n, first", "SELECT COUNT(*) FROM (SELECT PROD FROM VELDA_VEN.T_LINHA WHERE ROWNUM < 3 AND QTD > 2)", 2.0);
+    row("ROWNUM = 1", "SELECT NOME FROM VELDA_VEN.T_ITEM WHERE ROWNUM = 1 AND ID > 1", QStringLiteral("item 2"));
+    row("ROWNUM = 2 is never true", "SELECT COUNT(*) FROM (SELECT ID FROM VELDA_VEN.T_ITEM WHERE ROWNUM = 2)", 0.0);
+    row("ROWNUM > 1 is never true", "SELECT COUNT(*) FROM (SELECT ID FROM VELDA_VEN.T_ITEM WHERE 1 < ROWNUM)", 0.0);
+    row("ROWNUM in the select list", "SELECT MAX(N) FROM (SELECT ROWNUM N FROM VELDA_VEN.T_ITEM)", 3.0);
+    row("ROWNUM numbers before ORDER BY",
+        "SELECT R FROM (SELECT ID, ROWNUM R FROM VELDA_VEN.T_ITEM ORDER BY ID DESC) WHERE ID = 1", 1.0);
+    row("a function not supported", "SELECT REGEXP_COUNT('a', 'a') FROM DUAL",
+        error("ORA-00904: \"REGEXP_COUNT\": invalid identifier"));
+    // a text is never a DATE because of its shape
+    row("a date-shaped literal stays text", "SELECT '2024-08-15 00:00:00' FROM DUAL",
+        QStringLiteral("2024-08-15 00:00:00"));
+    row("TO_CHAR of a DATE stays text", "SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') X FROM VELDA_VEN.T_CONV WHERE N = 1",
+        QStringLiteral("2026-02-15 00:00:00"));
+    row("a date-shaped concatenation stays text", "SELECT '2024-08-15' || ' 00:00:00' AS X FROM DUAL",
+        QStringLiteral("2024-08-15 00:00:00"));
+    row("a DATE column is a date", "SELECT D FROM VELDA_VEN.T_CONV WHERE N = 1",
+        QVariant(format::naiveDateTime(QDate(2026, 2, 15), QTime(0, 0))));
     // DUAL is read-only: its one row stays
     const QVariant insufficient = error("ORA-01031: insufficient privileges");
     row("DELETE FROM DUAL", "DELETE FROM DUAL", insufficient);
