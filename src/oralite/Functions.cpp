@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QVarLengthArray>
+#include <QScopeGuard>
 #include <QSet>
 #include <QRegularExpression>
 
@@ -1185,6 +1186,110 @@ void instrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
+// ---- printf / format: SQLite's, with widths and precisions bounded ---------------------------------
+
+// SQLite's printf() pads and repeats to any width or precision given, "%.*c" two thousand million times
+// included; past the longest value it gives NULL or works for seconds first. Here each conversion is
+// SQLite's own (sqlite3_str_appendf), and a width or precision past the longest value is refused at
+// once, as a result that long would be.
+void printfFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+        const QByteArray format(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                sqlite3_value_bytes(argv[0]));
+        const OraError tooLong(1489, QStringLiteral("result is too long (a value over %1 bytes)").arg(maxValueBytes));
+        int next = 1;
+        auto argument = [&]() -> sqlite3_value * { return next < argc ? argv[next++] : nullptr; };
+        auto number = [&](qsizetype &i) -> qint64 {
+            if (i < format.size() && format[i] == '*') {
+                ++i;
+                sqlite3_value *v = argument();
+                return v ? std::llabs(sqlite3_value_int64(v)) : 0;
+            }
+            qint64 n = 0;
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+                n = std::min<qint64>(n * 10 + (format[i] - '0'), qint64(maxValueBytes) + 1);
+                ++i;
+            }
+            return n;
+        };
+        sqlite3_str *out = sqlite3_str_new(sqlite3_context_db_handle(context));
+        const auto release = qScopeGuard([&] { sqlite3_free(sqlite3_str_finish(out)); });
+        for (qsizetype i = 0; i < format.size();) {
+            if (format[i] != '%') {
+                const qsizetype end = format.indexOf('%', i);
+                const qsizetype stop = end < 0 ? format.size() : end;
+                sqlite3_str_append(out, format.constData() + i, int(stop - i));
+                i = stop;
+                continue;
+            }
+            qsizetype k = i + 1;
+            QByteArray flags;
+            while (k < format.size() && QByteArrayView("-+ 0#,!").contains(format[k]))
+                flags += format[k++];
+            const qint64 width = number(k);
+            qint64 precision = -1;
+            if (k < format.size() && format[k] == '.') {
+                ++k;
+                precision = number(k);
+            }
+            while (k < format.size() && format[k] == 'l')
+                ++k;
+            if (k >= format.size())
+                break;
+            const char type = format[k];
+            i = k + 1;
+            if (width > maxValueBytes || precision > maxValueBytes)
+                throw tooLong;
+            if (type == '%') {
+                sqlite3_str_appendchar(out, 1, '%');
+                continue;
+            }
+            QByteArray spec = "%" + flags + (width ? QByteArray::number(width) : QByteArray()) +
+                              (precision >= 0 ? "." + QByteArray::number(precision) : QByteArray());
+            sqlite3_value *v = argument();
+            switch (type) {
+            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'p':
+                sqlite3_str_appendf(out, (spec + "ll" + (type == 'p' ? 'x' : type)).constData(),
+                                    v ? sqlite3_value_int64(v) : 0ll);
+                break;
+            case 'f': case 'e': case 'E': case 'g': case 'G':
+                sqlite3_str_appendf(out, (spec + type).constData(), v ? sqlite3_value_double(v) : 0.0);
+                break;
+            case 'c': {
+                // the first character of the argument's text, repeated precision times
+                const char *t = v ? reinterpret_cast<const char *>(sqlite3_value_text(v)) : nullptr;
+                const QString first = t && *t ? QString::fromUtf8(t).left(1) : QString();
+                const QByteArray one = first.isEmpty() ? QByteArray(1, '\0') : first.toUtf8();
+                const qint64 count = std::max<qint64>(precision, 1);
+                if (count * one.size() > maxValueBytes)
+                    throw tooLong;
+                const qint64 padding = std::max<qint64>(0, width - count);
+                if (!flags.contains('-'))
+                    sqlite3_str_appendchar(out, int(padding), ' ');
+                for (qint64 n = 0; n < count; ++n)
+                    sqlite3_str_append(out, one.constData(), int(one.size()));
+                if (flags.contains('-'))
+                    sqlite3_str_appendchar(out, int(padding), ' ');
+                break;
+            }
+            case 's': case 'z': case 'q': case 'Q': case 'w': {
+                const char *t = v ? reinterpret_cast<const char *>(sqlite3_value_text(v)) : nullptr;
+                sqlite3_str_appendf(out, (spec + (type == 'z' ? 's' : type)).constData(), t ? t : (type == 'Q' ? nullptr : ""));
+                break;
+            }
+            default:
+                break; // SQLite's printf writes nothing for a conversion it does not know
+            }
+            if (sqlite3_str_length(out) > maxValueBytes || sqlite3_str_errcode(out) != SQLITE_OK)
+                throw tooLong;
+        }
+        sqlite3_result_text(context, sqlite3_str_value(out), sqlite3_str_length(out), SQLITE_TRANSIENT);
+    });
+}
+
 // A text literal as a comparison reads it: converted once per statement to what the other side needs.
 struct ComparedLiteral
 {
@@ -1387,6 +1492,8 @@ constexpr Builtin builtins[] = {
     {"months_between", 2, monthsBetweenFunction, true},
     {"ora_extract", 2, extractFunction, true},
     {"nvl2", 3, nvl2Function, true},
+    {"printf", -1, printfFunction, true},
+    {"format", -1, printfFunction, true},
     {"lpad", 2, padFunction<true>, true},
     {"lpad", 3, padFunction<true>, true},
     {"rpad", 2, padFunction<false>, true},

@@ -1300,6 +1300,21 @@ void tst_Driver::oracleAnswers_data()
         "SELECT R FROM (SELECT ID, ROWNUM R FROM VELDA_VEN.T_ITEM ORDER BY ID DESC) WHERE ID = 1", 1.0);
     row("a function not supported", "SELECT REGEXP_COUNT('a', 'a') FROM DUAL",
         error("ORA-00904: \"REGEXP_COUNT\": invalid identifier"));
+    // bounded work: errors the statement caused, at once
+    row("printf of a huge repetition", "SELECT PRINTF('%.*c', 2000000000, 'x') FROM DUAL", error("ORA-01489: result is too long..."));
+    row("printf of a huge width", "SELECT PRINTF('%2000000000d', 1) FROM DUAL", error("ORA-01489: result is too long..."));
+    row("printf as SQLite's", "SELECT PRINTF('%5.2f|%-3d|%s|%.3c|%,d|%%', 3.14159, 7, 'ab', 'x', 1234567) FROM DUAL",
+        QStringLiteral(" 3.14|7  |ab|xxx|1,234,567|%"));
+    QByteArray greatest = "SELECT GREATEST(1";
+    for (int i = 0; i < 200; ++i)
+        greatest += ", 1";
+    row("too many arguments", (greatest + ") FROM DUAL").constData(), error("ORA-00939: too many arguments for function"));
+    QByteArray compound = "SELECT 1 FROM DUAL";
+    for (int i = 0; i < 600; ++i)
+        compound += " UNION ALL SELECT 1 FROM DUAL";
+    row("too many queries in a compound", compound.constData(), error("ORA-03001: unimplemented feature..."));
+    row("a BLOB in JSON", "SELECT JSON_OBJECT('a', ZEROBLOB(1)) FROM DUAL",
+        error("ORA-00932: inconsistent datatypes: expected - got BLOB"));
     // a text is never a DATE because of its shape
     row("a date-shaped literal stays text", "SELECT '2024-08-15 00:00:00' FROM DUAL",
         QStringLiteral("2024-08-15 00:00:00"));

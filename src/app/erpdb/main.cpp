@@ -554,6 +554,15 @@ int run(const QStringList &all)
         const qint64 seconds = rest.value(0).toLongLong(&ok);
         if (rest.size() != 1 || !ok)
             throw UsageError{QStringLiteral("set-clock needs a number of seconds")};
+        // SYSDATE must stay a DATE: from year 1 to 9999, as long as the machine's clock is not far off.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const qint64 earliest = now.secsTo(QDateTime(QDate(1, 1, 2), QTime(0, 0), Qt::UTC));
+        const qint64 latest = now.secsTo(QDateTime(QDate(9999, 12, 30), QTime(0, 0), Qt::UTC));
+        if (seconds < earliest || seconds > latest)
+            throw UsageError{QStringLiteral("set-clock takes an offset from %1 to %2 seconds (the server's date "
+                                            "between the years 1 and 9999)")
+                                 .arg(earliest)
+                                 .arg(latest)};
         erp::setClockOffsetSeconds(path, seconds);
         out() << "Server clock offset: " << seconds << " s." << Qt::endl;
         return 0;
