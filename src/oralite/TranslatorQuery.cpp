@@ -606,7 +606,7 @@ void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOp
     }
     QVector<int> ops;
     const int end = parseAdditive(b, e, &ops);
-    if (ops.size() >= maxOperators) {
+    if (ops.size() > maxOperators) {
         fail(3001, QStringLiteral("unimplemented feature (an expression of more than %1 operators)").arg(maxOperators));
         return;
     }

@@ -205,6 +205,21 @@ void tst_Translator::rewrites_data()
     QTest::newRow("UPDATE's SET assigns, it does not compare")
         << "update t set s = 'X', d = '01/02/2024' where s = 'Y'"
         << "UPDATE T SET S = 'X', D = '2024-02-01 00:00:00' WHERE ora_cmp(S, 'Y') = 0";
+    QTest::newRow("EXTRACT")
+        << "select extract(year from d), extract(Month from sysdate) from t"
+        << "SELECT ora_extract('YEAR', D), ora_extract('MONTH', ora_sysdate()) FROM T";
+    QTest::newRow("FETCH FIRST and OFFSET")
+        << "select x from t order by x offset 5 rows fetch next :n rows only"
+        << "SELECT X FROM T ORDER BY X NULLS LAST LIMIT :n OFFSET 5";
+    QTest::newRow("ROWNUM in WHERE is a LIMIT, in the select list a row number")
+        << "select rownum, x from t where x > 1 and rownum < 4"
+        << "SELECT row_number() OVER (), X FROM T WHERE X > 1 LIMIT 3";
+    QTest::newRow("ROWNUM alone in WHERE, in a subquery")
+        << "select * from (select x from t where 2 >= rownum) order by x"
+        << "SELECT * FROM (SELECT X FROM T LIMIT 2) ORDER BY X NULLS LAST";
+    QTest::newRow("ROWNUM where it cannot be a LIMIT stays")
+        << "select x from t where rownum <= 2 or x = 1"
+        << "SELECT X FROM T WHERE row_number() OVER () <= 2 OR X = 1";
     QTest::newRow("date literal in an IN list")
         << "select 1 from t where d not in ('01/01/2020', '02/01/2020')"
         << "SELECT 1 FROM T WHERE D NOT IN ('2020-01-01 00:00:00', '2020-01-02 00:00:00')";
@@ -295,6 +310,10 @@ void tst_Translator::errors_data()
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QString>("message");
 
+    QTest::newRow("a chain of more than 1,000 operators") << "select 1" + QString("+1").repeated(1001) + " from dual"
+                                                          << "ORA-03001: unimplemented feature (an expression of more than 1000 operators)";
+    QTest::newRow("a product of more than 1,000 operators") << "select 1" + QString("*1").repeated(1001) + " from dual"
+                                                            << "ORA-03001: unimplemented feature (an expression of more than 1000 operators)";
     QTest::newRow("(+) on two tables in one condition")
         << "select 1 from a, b, c where a.id = b.id(+) + c.id(+)"
         << "ORA-01468: a predicate may reference only one outer-joined table";
