@@ -278,6 +278,10 @@ QString oracleMessage(const QString &message, const QString &sql)
         return values > columns ? QStringLiteral("ORA-00913: too many values")
                                 : QStringLiteral("ORA-00947: not enough values");
     }
+    // a damaged file is the database's fault, not the statement's
+    if (message.startsWith(QLatin1String("database disk image is malformed")) ||
+        message.startsWith(QLatin1String("file is not a database")))
+        return QStringLiteral("ORA-01578: ORACLE data block corrupted (%1)").arg(message);
     if (message.startsWith(QLatin1String("too many arguments on function")))
         return QStringLiteral("ORA-00939: too many arguments for function");
     if (message.startsWith(QLatin1String("too many terms in compound SELECT")))

@@ -146,6 +146,7 @@ private slots:
     void implicitNumbersFollowTheSession();
     void oracleAnswers_data();
     void oracleAnswers();
+    void corruptPageIsBlockCorruption();
 
 private:
     QSqlDatabase open(const QString &name);
@@ -1384,6 +1385,51 @@ void tst_Driver::oracleAnswers()
     }
     QVERIFY2(ran, qPrintable(q.lastError().databaseText()));
     QCOMPARE(q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>")), expected);
+}
+
+// A damaged page is Oracle's block corruption, whoever reads it: never an internal error.
+void tst_Driver::corruptPageIsBlockCorruption()
+{
+    const QString file = m_dir.filePath(QStringLiteral("corrupt.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("corrupt"));
+        db.setDatabaseName(file);
+        db.setUserName(testUser);
+        db.setPassword(testPassword);
+        QVERIFY2(db.open(), qPrintable(db.lastError().databaseText()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA.T_MUITAS (ID NUMBER, TEXTO VARCHAR2(200))")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_MUITAS SELECT VALUE, RPAD('x', 200, 'y') FROM "
+                                      "GENERATE_SERIES(1, 2000)")) ||
+                q.exec(QStringLiteral("INSERT INTO VELDA.T_MUITAS WITH N(I) AS (SELECT 1 FROM DUAL UNION ALL "
+                                      "SELECT I + 1 FROM N WHERE I < 2000) SELECT I, RPAD('x', 200, 'y') FROM N")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("corrupt"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 page = 4096;
+        for (qint64 at = 3 * page; at < f.size(); at += 4 * page) {
+            f.seek(at);
+            f.write(QByteArray(64, char(0xff)));
+        }
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("corrupt"));
+        db.setDatabaseName(file);
+        db.setUserName(testUser);
+        db.setPassword(testPassword);
+        QVERIFY2(db.open(), qPrintable(db.lastError().databaseText()));
+        QSqlQuery q(db);
+        bool failed = !q.exec(QStringLiteral("SELECT ID, TEXTO FROM VELDA.T_MUITAS"));
+        while (!failed && q.next()) {
+        }
+        QVERIFY(q.lastError().isValid());
+        QVERIFY2(q.lastError().databaseText().startsWith(QLatin1String("ORA-01578: ORACLE data block corrupted")),
+                 qPrintable(q.lastError().databaseText()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("corrupt"));
 }
 
 QTEST_GUILESS_MAIN(tst_Driver)
