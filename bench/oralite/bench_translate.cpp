@@ -1,6 +1,8 @@
 // Time to translate the receipt-detail statement (the longest the report sends): the first time,
-// and again from the cache. Prints its figures; not a test.
-// Usage: bench_translate [uncached runs [cached runs]]   (default 2,000 and 200,000)
+// and again from the cache; then "select 1+1+...+1 from dual" of long chains, which take time in
+// proportion to their terms or are refused at once. Prints its figures; not a test.
+// Usage: bench_translate [uncached runs [cached runs [chain terms,...]]]
+//        (default 2,000, 200,000 and 10000,40000,80000,200000)
 #include "report/ReportStatements.h"
 
 #include "oralite/Routines.h"
@@ -56,5 +58,23 @@ int main(int argc, char **argv)
                 (long long)translator.translate(sql).statements.value(0).sql.size());
     std::printf("uncached translation: %.1f us (mean of %d)\n", uncachedUs, uncachedRuns);
     std::printf("cached translation:   %.3f us (mean of %d)\n", cachedUs, cachedRuns);
+
+    const QStringList chains = QString::fromLatin1(argc > 3 ? argv[3] : "10000,40000,80000,200000").split(QLatin1Char(','));
+    for (const char *op : {"+", "*", "||"}) {
+        for (const QString &chain : chains) {
+            const int terms = std::max(1, chain.toInt());
+            QString text = QStringLiteral("select 1");
+            text.reserve(terms * 3 + 16);
+            for (int n = 1; n < terms; ++n)
+                text += QLatin1String(op) + QLatin1Char('1');
+            text += QStringLiteral(" from dual");
+            const Translator fresh(catalog);
+            timer.restart();
+            const Translation t = fresh.translate(text);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            std::printf("chain of %d terms joined by %s: %.1f ms, %s\n", terms, op, ms,
+                        t.error ? qPrintable(t.error->message()) : "translated");
+        }
+    }
     return length > 0 ? 0 : 1;
 }

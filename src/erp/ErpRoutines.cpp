@@ -78,6 +78,9 @@ QDateTime serverClock(CallContext &context)
         offset = 0; // not an ERP database (yet): the machine's clock
     }
     const QDateTime now = QDateTime::currentDateTime().addSecs(offset);
+    // an offset set past DATE's range by an older tool: refused, never a NULL SYSDATE
+    if (!now.isValid() || now.date().year() < 1 || now.date().year() > 9999)
+        throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
     return now.addMSecs(-now.time().msec()); // DATE keeps whole seconds
 }
 

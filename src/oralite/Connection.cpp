@@ -371,6 +371,11 @@ std::shared_ptr<Connection> Connection::open(const QString &databaseName, const 
             throw errorFrom(oracleMessage(QString::fromUtf8(sqlite3_errmsg(db)), {}));
         connection->execute(QStringLiteral("CREATE TEMP TABLE DUAL (DUMMY VARCHAR2(1))"));
         connection->execute(QStringLiteral("INSERT INTO temp.DUAL VALUES ('X')"));
+        // DUAL is Oracle's, read-only to every session: one row, always.
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+            connection->execute(QStringLiteral("CREATE TEMP TRIGGER DUAL_READ_ONLY_%1 BEFORE %1 ON DUAL "
+                                               "BEGIN SELECT RAISE(ABORT, 'ORA-01031: insufficient privileges'); END")
+                                    .arg(QLatin1String(event)));
         connection->syncCatalog();
 
         connection->m_session.user = user.trimmed().toUpper();

@@ -7,17 +7,20 @@
 
 #include <QByteArray>
 #include <QVarLengthArray>
+#include <QScopeGuard>
 #include <QSet>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace oralite {
@@ -223,12 +226,37 @@ void decodeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     });
 }
 
+// The settings an NLS parameter text of TO_CHAR, TO_DATE or TO_NUMBER names: "NLS_NUMERIC_CHARACTERS =
+// ',.'" or "NLS_DATE_LANGUAGE = PORTUGUESE" (the languages of this database: American, English,
+// Portuguese and Brazilian Portuguese).
+NlsSettings withNlsParameters(NlsSettings nls, const QString &parameters)
+{
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*NLS_NUMERIC_CHARACTERS\\s*=\\s*'?(.)(.)'?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression language(
+        QStringLiteral("^\\s*NLS_DATE_LANGUAGE\\s*=\\s*'?\\s*(AMERICAN|ENGLISH|PORTUGUESE|BRAZILIAN PORTUGUESE)\\s*'?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = numeric.match(parameters);
+    if (m.hasMatch()) {
+        nls.decimal = m.captured(1).at(0);
+        nls.group = m.captured(2).at(0);
+        return nls;
+    }
+    m = language.match(parameters);
+    if (!m.hasMatch())
+        throw OraError(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
+    nls.portuguese = m.captured(1).contains(QLatin1String("PORTUGUESE"), Qt::CaseInsensitive);
+    return nls;
+}
+
 void toCharFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     guarded(context, [&] {
         if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
             return sqlite3_result_null(context);
-        const NlsSettings nls = connectionOf(context)->nls();
+        NlsSettings nls = connectionOf(context)->nls();
+        if (argc > 2 && !isNullish(argv[2]))
+            nls = withNlsParameters(nls, plainText(argv[2]));
         const bool hasFormat = argc > 1;
         const QString format = hasFormat ? plainText(argv[1]) : QString();
         if (isNumeric(argv[0])) {
@@ -255,7 +283,9 @@ void toDateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (isNullish(argv[0]) || (argc > 1 && isNullish(argv[1])))
             return sqlite3_result_null(context);
         Connection *connection = connectionOf(context);
-        const NlsSettings nls = connection->nls();
+        NlsSettings nls = connection->nls();
+        if (argc > 2 && !isNullish(argv[2]))
+            nls = withNlsParameters(nls, plainText(argv[2]));
         QString text = implicitText(argv[0], nls, true);
         const QString format = argc > 1 ? plainText(argv[1]) : nls.dateFormat;
         resultText(context, canonicalDate(parseDate(text.trimmed(), format, nls, connection->statementTime())));
@@ -291,6 +321,27 @@ double implicitNumber(const QString &text, const NlsSettings &nls)
     if (!ok || !std::isfinite(v))
         throw OraError(1426, QStringLiteral("numeric overflow"));
     return v;
+}
+
+// NUMBER is decimal, a double is not: a sum, difference or product of decimals is taken as the decimal
+// nearest it to 15 significant digits (what a double holds for certain), so 0.1 + 0.2 is the 0.3 the
+// literal gives and a sum of three-decimal weights is that decimal.
+double decimal15(double v)
+{
+    const double a = std::fabs(v);
+    if (!(a > 0) || a >= 1e15 || !std::isfinite(v))
+        return v;
+    static const auto powers = [] {
+        std::array<double, 330> p{};
+        for (int i = 0; i < int(p.size()); ++i)
+            p[i] = i <= 22 ? std::pow(10.0, i) : p[i - 1] * 10; // exact up to 1E22
+        return p;
+    }();
+    const int scale = 14 - int(std::floor(std::log10(a)));
+    if (scale <= 0 || scale >= int(powers.size()))
+        return v;
+    const double p = powers[scale];
+    return std::nearbyint(v * p) / p;
 }
 
 struct Operand
@@ -378,7 +429,7 @@ void addFunction(sqlite3_context *context, int, sqlite3_value **argv)
         qint64 sum = 0;
         if (a.kind == Operand::Integer && b.kind == Operand::Integer && !__builtin_add_overflow(a.integer, b.integer, &sum))
             return sqlite3_result_int64(context, sum);
-        resultNumber(context, a.number() + b.number());
+        resultNumber(context, decimal15(a.number() + b.number()));
     });
 }
 
@@ -399,7 +450,7 @@ void subtractFunction(sqlite3_context *context, int, sqlite3_value **argv)
         if (a.kind == Operand::Integer && b.kind == Operand::Integer &&
             !__builtin_sub_overflow(a.integer, b.integer, &difference))
             return sqlite3_result_int64(context, difference);
-        resultNumber(context, a.number() - b.number());
+        resultNumber(context, decimal15(a.number() - b.number()));
     });
 }
 
@@ -416,7 +467,7 @@ void multiplyFunction(sqlite3_context *context, int, sqlite3_value **argv)
         if (a.kind == Operand::Integer && b.kind == Operand::Integer &&
             !__builtin_mul_overflow(a.integer, b.integer, &product))
             return sqlite3_result_int64(context, product);
-        resultNumber(context, a.number() * b.number());
+        resultNumber(context, decimal15(a.number() * b.number()));
     });
 }
 
@@ -543,19 +594,6 @@ template <bool Round> void truncRoundFunction(sqlite3_context *context, int argc
     });
 }
 
-// The decimal and group characters of an NLS parameter text ("NLS_NUMERIC_CHARACTERS = ',.'").
-NlsSettings withNlsParameters(NlsSettings nls, const QString &parameters)
-{
-    static const QRegularExpression numeric(
-        QStringLiteral("^\\s*NLS_NUMERIC_CHARACTERS\\s*=\\s*'?(.)(.)'?\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = numeric.match(parameters);
-    if (!m.hasMatch())
-        throw OraError(12702, QStringLiteral("invalid NLS parameter string used in SQL function"));
-    nls.decimal = m.captured(1).at(0);
-    nls.group = m.captured(2).at(0);
-    return nls;
-}
-
 void toNumberFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     guarded(context, [&] {
@@ -667,7 +705,7 @@ void numbersFirst(sqlite3_context *context, int argc, sqlite3_value **argv)
     } else if ((a == SQLITE_INTEGER || a == SQLITE_FLOAT) && (b == SQLITE_INTEGER || b == SQLITE_FLOAT)) {
         const double result = realOp(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
         if (std::isfinite(result))
-            return sqlite3_result_double(context, result);
+            return sqlite3_result_double(context, decimal15(result));
     }
     full(context, argc, argv);
 }
@@ -690,6 +728,629 @@ void divisorFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     sqlite3_result_value(context, v);
+}
+
+// ---- Oracle's math: its errors where SQLite's functions give NULL or infinity ----------------------
+
+// NUMBER holds less than 1E126.
+void resultMath(sqlite3_context *context, double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e126)
+        throw OraError(1426, QStringLiteral("numeric overflow"));
+    sqlite3_result_double(context, v == 0 ? 0.0 : v);
+}
+
+OraError outOfRange(double argument)
+{
+    return OraError(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(argument)));
+}
+
+// The operands of a math function as numbers; false when one is NULL (the result is then NULL).
+bool mathOperands(sqlite3_context *context, int argc, sqlite3_value **argv, double *out)
+{
+    bool null = false;
+    for (int i = 0; i < argc; ++i) {
+        const Operand o = operandOf(context, argv[i]);
+        if (o.kind == Operand::Date)
+            throw dateNotNumber();
+        null = null || o.kind == Operand::Null;
+        out[i] = o.number();
+    }
+    return !null;
+}
+
+// MOD(a, b) keeps a's sign and gives a when b is 0.
+void modFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const qint64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+            return sqlite3_result_int64(context, b == 0 ? a : b == -1 ? 0 : a % b);
+        }
+        double v[2];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        resultMath(context, v[1] == 0 ? v[0] : std::fmod(v[0], v[1]));
+    });
+}
+
+void sqrtFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[1];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        if (v[0] < 0)
+            throw outOfRange(v[0]);
+        resultMath(context, std::sqrt(v[0]));
+    });
+}
+
+void lnFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[1];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        if (v[0] <= 0)
+            throw outOfRange(v[0]);
+        resultMath(context, std::log(v[0]));
+    });
+}
+
+// LOG(base, x)
+void logFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[2];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        if (v[0] <= 0 || v[0] == 1)
+            throw outOfRange(v[0]);
+        if (v[1] <= 0)
+            throw outOfRange(v[1]);
+        resultMath(context, std::log(v[1]) / std::log(v[0]));
+    });
+}
+
+void powerFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[2];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        // a negative base takes whole exponents only; 0 to a negative power has no value
+        if ((v[0] < 0 && v[1] != std::trunc(v[1])) || (v[0] == 0 && v[1] < 0))
+            throw outOfRange(v[0]);
+        resultMath(context, std::pow(v[0], v[1]));
+    });
+}
+
+void expFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        double v[1];
+        if (!mathOperands(context, argc, argv, v))
+            return sqlite3_result_null(context);
+        resultMath(context, std::exp(v[0]));
+    });
+}
+
+// ---- SUM and AVG over NUMBER as decimals ---------------------------------------------------------
+
+// Whole numbers add exactly while they fit; others add with compensation (Neumaier), and the result
+// is the decimal nearest it to 15 digits: the sum of 40,000 weights of three decimals is that decimal.
+struct SumState
+{
+    qint64 count = 0;
+    qint64 integer = 0;
+    qint64 reals = 0; // values that are not whole INTEGERs, or whole sums that overflowed
+    double sum = 0, compensation = 0;
+
+    void add(double x)
+    {
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+};
+
+template <int Sign> void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const Operand o = operandOf(context, argv[0]);
+        if (o.kind == Operand::Null)
+            return;
+        if (o.kind == Operand::Date)
+            throw dateNotNumber();
+        auto *state = static_cast<SumState *>(sqlite3_aggregate_context(context, sizeof(SumState)));
+        if (!state)
+            return sqlite3_result_error_nomem(context);
+        state->count += Sign;
+        state->add(Sign * o.number());
+        if (o.kind != Operand::Integer || (Sign > 0 ? __builtin_add_overflow(state->integer, o.integer, &state->integer)
+                                                     : __builtin_sub_overflow(state->integer, o.integer, &state->integer)))
+            state->reals += Sign;
+    });
+}
+
+template <bool Average> void sumValue(sqlite3_context *context)
+{
+    guarded(context, [&] {
+        auto *state = static_cast<SumState *>(sqlite3_aggregate_context(context, 0));
+        if (!state || state->count == 0)
+            return sqlite3_result_null(context);
+        if (!Average && state->reals == 0)
+            return sqlite3_result_int64(context, state->integer);
+        const double total = state->reals == 0 ? double(state->integer) : state->sum + state->compensation;
+        if (!std::isfinite(total))
+            throw OraError(1426, QStringLiteral("numeric overflow"));
+        sqlite3_result_double(context, Average ? decimal15(total / double(state->count)) : decimal15(total));
+    });
+}
+
+// ---- the functions ERP statements commonly use ----------------------------------------------------
+
+QDateTime dateArgument(sqlite3_context *context, sqlite3_value *value, bool *null)
+{
+    const Operand o = operandOf(context, value);
+    *null = o.kind == Operand::Null;
+    if (o.kind == Operand::Null)
+        return {};
+    if (o.kind != Operand::Date)
+        throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+    return o.date;
+}
+
+double numberArgument(sqlite3_context *context, sqlite3_value *value, bool *null)
+{
+    const Operand o = operandOf(context, value);
+    if (o.kind == Operand::Date)
+        throw dateNotNumber();
+    *null = *null || o.kind == Operand::Null;
+    return o.number();
+}
+
+QDate lastDayOf(const QDate &d)
+{
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+// ADD_MONTHS: the last day of a month gives the last day of the other; a day the other month lacks, its last.
+void addMonthsFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false;
+        const QDateTime date = dateArgument(context, argv[0], &null);
+        const double months = numberArgument(context, argv[1], &null);
+        if (null)
+            return sqlite3_result_null(context);
+        if (!(std::fabs(months) < 120000))
+            throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+        const QDate d = date.date();
+        const QDate first = QDate(d.year(), d.month(), 1).addMonths(int(std::trunc(months)));
+        if (!first.isValid() || first.year() < 1 || first.year() > 9999)
+            throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+        const int day = d == lastDayOf(d) ? first.daysInMonth() : std::min(d.day(), first.daysInMonth());
+        resultText(context, canonicalDate(naiveDateTime(QDate(first.year(), first.month(), day), date.time())));
+    });
+}
+
+void lastDayFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false;
+        const QDateTime date = dateArgument(context, argv[0], &null);
+        if (null)
+            return sqlite3_result_null(context);
+        resultText(context, canonicalDate(naiveDateTime(lastDayOf(date.date()), date.time())));
+    });
+}
+
+// MONTHS_BETWEEN: whole when both days are the same or both are last days; otherwise a 31-day month.
+void monthsBetweenFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false, otherNull = false;
+        const QDateTime a = dateArgument(context, argv[0], &null);
+        const QDateTime b = dateArgument(context, argv[1], &otherNull);
+        if (null || otherNull)
+            return sqlite3_result_null(context);
+        const QDate x = a.date(), y = b.date();
+        const double months = (x.year() - y.year()) * 12.0 + (x.month() - y.month());
+        if (x.day() == y.day() || (x == lastDayOf(x) && y == lastDayOf(y)))
+            return sqlite3_result_double(context, months);
+        const double seconds = (x.day() - y.day()) * 86400.0 + (a.time().msecsSinceStartOfDay() -
+                                                                 b.time().msecsSinceStartOfDay()) / 1000.0;
+        sqlite3_result_double(context, months + seconds / (31 * 86400.0));
+    });
+}
+
+// ora_extract('YEAR', date): EXTRACT(YEAR FROM date); a DATE has no time zone fields.
+void extractFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        const QString field = plainText(argv[0]);
+        bool null = false;
+        const QDateTime date = dateArgument(context, argv[1], &null);
+        if (null)
+            return sqlite3_result_null(context);
+        const QDate d = date.date();
+        if (field == QLatin1String("YEAR"))
+            return sqlite3_result_int(context, d.year());
+        if (field == QLatin1String("MONTH"))
+            return sqlite3_result_int(context, d.month());
+        if (field == QLatin1String("DAY"))
+            return sqlite3_result_int(context, d.day());
+        // HOUR, MINUTE and SECOND are fields of a TIMESTAMP, not of a DATE
+        throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+    });
+}
+
+void nvl2Function(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    resultValue(context, isNullish(argv[0]) ? argv[2] : argv[1]);
+}
+
+QString textArgument(sqlite3_context *context, sqlite3_value *value)
+{
+    return implicitText(value, connectionOf(context)->nls(), true);
+}
+
+QString ucs4Text(const QList<uint> &code)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(code.constData()), code.size());
+}
+
+// LPAD and RPAD to a length in characters: a longer text is cut to it.
+template <bool Left> void padFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        for (int i = 0; i < argc; ++i) {
+            if (isNullish(argv[i]))
+                return sqlite3_result_null(context);
+        }
+        bool null = false;
+        const double length = std::trunc(numberArgument(context, argv[1], &null));
+        if (!(length >= 1))
+            return sqlite3_result_null(context);
+        if (length > maxValueBytes)
+            throw OraError(1489, QStringLiteral("result is too long"));
+        const qsizetype n = qsizetype(length);
+        QList<uint> text = textArgument(context, argv[0]).toUcs4();
+        const QList<uint> padding = argc > 2 ? textArgument(context, argv[2]).toUcs4() : QList<uint>{' '};
+        if (text.size() >= n)
+            return resultText(context, ucs4Text(text.mid(0, n)));
+        QList<uint> fill;
+        fill.reserve(n - text.size());
+        for (qsizetype i = 0; fill.size() < n - text.size(); ++i)
+            fill.append(padding.at(i % padding.size()));
+        resultText(context, Left ? ucs4Text(fill + text) : ucs4Text(text + fill));
+    });
+}
+
+// INITCAP: each word's first letter upper case, the rest lower; words are runs of letters and digits.
+void initcapFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        QString text = textArgument(context, argv[0]).toLower();
+        bool start = true;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isLetterOrNumber()) {
+                if (start)
+                    text[i] = c.toUpper();
+                start = false;
+            } else {
+                start = true;
+            }
+        }
+        resultText(context, text);
+    });
+}
+
+// GREATEST and LEAST compare as their first argument's type, converting the others; NULL if any is.
+template <bool Greatest> void extremeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (argc < 1)
+            throw OraError(938, QStringLiteral("not enough arguments for function"));
+        for (int i = 0; i < argc; ++i) {
+            if (isNullish(argv[i]))
+                return sqlite3_result_null(context);
+        }
+        const int firstType = sqlite3_value_type(argv[0]);
+        const bool firstDate = firstType == SQLITE_TEXT &&
+                               isCanonicalDate(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                               sqlite3_value_bytes(argv[0]));
+        const Operand first = firstType == SQLITE_INTEGER || firstType == SQLITE_FLOAT || firstDate
+                                  ? operandOf(context, argv[0])
+                                  : Operand();
+        if (first.kind == Operand::Integer || first.kind == Operand::Real) {
+            int best = 0;
+            double bestValue = first.number();
+            for (int i = 1; i < argc; ++i) {
+                const Operand o = operandOf(context, argv[i]);
+                if (o.kind == Operand::Date)
+                    throw dateNotNumber();
+                if (Greatest ? o.number() > bestValue : o.number() < bestValue) {
+                    best = i;
+                    bestValue = o.number();
+                }
+            }
+            const Operand chosen = operandOf(context, argv[best]);
+            if (chosen.kind == Operand::Integer)
+                return sqlite3_result_int64(context, chosen.integer);
+            return sqlite3_result_double(context, bestValue);
+        }
+        if (first.kind == Operand::Date) {
+            const NlsSettings nls = connectionOf(context)->nls();
+            QString best = canonicalDate(first.date);
+            for (int i = 1; i < argc; ++i) {
+                if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
+                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+                QString other = plainText(argv[i]);
+                if (!isCanonicalDate(other))
+                    other = canonicalDate(parseDate(other.trimmed(), nls.dateFormat, nls,
+                                                    connectionOf(context)->statementTime()));
+                if (Greatest ? other > best : other < best)
+                    best = other;
+            }
+            return resultText(context, best);
+        }
+        QByteArray best = textArgument(context, argv[0]).toUtf8();
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray other = textArgument(context, argv[i]).toUtf8();
+            if (Greatest ? other > best : other < best)
+                best = other;
+        }
+        sqlite3_result_text(context, best.constData(), int(best.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// CHR(n): the character whose UTF-8 bytes are n's (the database character set is AL32UTF8).
+void chrFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        bool null = false;
+        const double n = std::trunc(numberArgument(context, argv[0], &null));
+        if (null)
+            return sqlite3_result_null(context);
+        if (!(n >= 0 && n <= 4294967295.0))
+            throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(n)));
+        quint32 code = quint32(n);
+        QByteArray bytes;
+        do {
+            bytes.prepend(char(code & 0xff));
+            code >>= 8;
+        } while (code);
+        sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    });
+}
+
+// REPLACE(text, search [, replacement]): without a replacement, or with NULL, the search is removed.
+void replaceFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (isNullish(argv[0]))
+            return sqlite3_result_null(context);
+        QString text = textArgument(context, argv[0]);
+        if (isNullish(argv[1]))
+            return resultText(context, text);
+        const QString search = textArgument(context, argv[1]);
+        const QString replacement = argc > 2 && !isNullish(argv[2]) ? textArgument(context, argv[2]) : QString();
+        if (text.size() / std::max<qsizetype>(search.size(), 1) * std::max<qsizetype>(replacement.size(), 1) >
+            maxValueBytes)
+            throw OraError(1489, QStringLiteral("result is too long"));
+        resultText(context, text.replace(search, replacement));
+    });
+}
+
+// INSTR(text, search [, position [, occurrence]]): a negative position searches backwards from that
+// many characters before the end.
+void instrFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        for (int i = 0; i < argc; ++i) {
+            if (isNullish(argv[i]))
+                return sqlite3_result_null(context);
+        }
+        bool null = false;
+        const double position = argc > 2 ? std::trunc(numberArgument(context, argv[2], &null)) : 1;
+        const double occurrence = argc > 3 ? std::trunc(numberArgument(context, argv[3], &null)) : 1;
+        if (!(occurrence >= 1))
+            throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(oracleNumberText(occurrence)));
+        const QList<uint> text = textArgument(context, argv[0]).toUcs4();
+        const QList<uint> search = textArgument(context, argv[1]).toUcs4();
+        const qsizetype n = text.size(), m = search.size();
+        if (position == 0 || !(std::fabs(position) <= double(n)))
+            return sqlite3_result_int(context, 0);
+        auto matchesAt = [&](qsizetype i) {
+            return i >= 0 && i + m <= n && std::equal(search.begin(), search.end(), text.begin() + i);
+        };
+        qint64 remaining = qint64(std::min(occurrence, 1e15));
+        if (position > 0) {
+            for (qsizetype i = qsizetype(position) - 1; i + m <= n; ++i) {
+                if (matchesAt(i) && --remaining == 0)
+                    return sqlite3_result_int64(context, i + 1);
+            }
+        } else {
+            for (qsizetype i = n + qsizetype(position); i >= 0; --i) {
+                if (matchesAt(i) && --remaining == 0)
+                    return sqlite3_result_int64(context, i + 1);
+            }
+        }
+        sqlite3_result_int(context, 0);
+    });
+}
+
+// ---- printf / format: SQLite's, with widths and precisions bounded ---------------------------------
+
+// SQLite's printf() pads and repeats to any width or precision given, "%.*c" two thousand million times
+// included; past the longest value it gives NULL or works for seconds first. Here each conversion is
+// SQLite's own (sqlite3_str_appendf), and a width or precision past the longest value is refused at
+// once, as a result that long would be.
+void printfFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+        const QByteArray format(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                sqlite3_value_bytes(argv[0]));
+        const OraError tooLong(1489, QStringLiteral("result is too long (a value over %1 bytes)").arg(maxValueBytes));
+        int next = 1;
+        auto argument = [&]() -> sqlite3_value * { return next < argc ? argv[next++] : nullptr; };
+        auto number = [&](qsizetype &i) -> qint64 {
+            if (i < format.size() && format[i] == '*') {
+                ++i;
+                sqlite3_value *v = argument();
+                return v ? std::llabs(sqlite3_value_int64(v)) : 0;
+            }
+            qint64 n = 0;
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+                n = std::min<qint64>(n * 10 + (format[i] - '0'), qint64(maxValueBytes) + 1);
+                ++i;
+            }
+            return n;
+        };
+        sqlite3_str *out = sqlite3_str_new(sqlite3_context_db_handle(context));
+        const auto release = qScopeGuard([&] { sqlite3_free(sqlite3_str_finish(out)); });
+        for (qsizetype i = 0; i < format.size();) {
+            if (format[i] != '%') {
+                const qsizetype end = format.indexOf('%', i);
+                const qsizetype stop = end < 0 ? format.size() : end;
+                sqlite3_str_append(out, format.constData() + i, int(stop - i));
+                i = stop;
+                continue;
+            }
+            qsizetype k = i + 1;
+            QByteArray flags;
+            while (k < format.size() && QByteArrayView("-+ 0#,!").contains(format[k]))
+                flags += format[k++];
+            const qint64 width = number(k);
+            qint64 precision = -1;
+            if (k < format.size() && format[k] == '.') {
+                ++k;
+                precision = number(k);
+            }
+            while (k < format.size() && format[k] == 'l')
+                ++k;
+            if (k >= format.size())
+                break;
+            const char type = format[k];
+            i = k + 1;
+            if (width > maxValueBytes || precision > maxValueBytes)
+                throw tooLong;
+            if (type == '%') {
+                sqlite3_str_appendchar(out, 1, '%');
+                continue;
+            }
+            QByteArray spec = "%" + flags + (width ? QByteArray::number(width) : QByteArray()) +
+                              (precision >= 0 ? "." + QByteArray::number(precision) : QByteArray());
+            sqlite3_value *v = argument();
+            switch (type) {
+            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'p':
+                sqlite3_str_appendf(out, (spec + "ll" + (type == 'p' ? 'x' : type)).constData(),
+                                    v ? sqlite3_value_int64(v) : 0ll);
+                break;
+            case 'f': case 'e': case 'E': case 'g': case 'G':
+                sqlite3_str_appendf(out, (spec + type).constData(), v ? sqlite3_value_double(v) : 0.0);
+                break;
+            case 'c': {
+                // the first character of the argument's text, repeated precision times
+                const char *t = v ? reinterpret_cast<const char *>(sqlite3_value_text(v)) : nullptr;
+                const QString first = t && *t ? QString::fromUtf8(t).left(1) : QString();
+                const QByteArray one = first.isEmpty() ? QByteArray(1, '\0') : first.toUtf8();
+                const qint64 count = std::max<qint64>(precision, 1);
+                if (count * one.size() > maxValueBytes)
+                    throw tooLong;
+                const qint64 padding = std::max<qint64>(0, width - count);
+                if (!flags.contains('-'))
+                    sqlite3_str_appendchar(out, int(padding), ' ');
+                for (qint64 n = 0; n < count; ++n)
+                    sqlite3_str_append(out, one.constData(), int(one.size()));
+                if (flags.contains('-'))
+                    sqlite3_str_appendchar(out, int(padding), ' ');
+                break;
+            }
+            case 's': case 'z': case 'q': case 'Q': case 'w': {
+                const char *t = v ? reinterpret_cast<const char *>(sqlite3_value_text(v)) : nullptr;
+                sqlite3_str_appendf(out, (spec + (type == 'z' ? 's' : type)).constData(), t ? t : (type == 'Q' ? nullptr : ""));
+                break;
+            }
+            default:
+                break; // SQLite's printf writes nothing for a conversion it does not know
+            }
+            if (sqlite3_str_length(out) > maxValueBytes || sqlite3_str_errcode(out) != SQLITE_OK)
+                throw tooLong;
+        }
+        sqlite3_result_text(context, sqlite3_str_value(out), sqlite3_str_length(out), SQLITE_TRANSIENT);
+    });
+}
+
+// A text literal as a comparison reads it: converted once per statement to what the other side needs.
+struct ComparedLiteral
+{
+    QByteArray text;
+    std::optional<double> number;
+    std::optional<QByteArray> date; // canonical
+};
+
+// ora_cmp(value, 'literal'): -1, 0 or 1 as Oracle compares them. Oracle converts the text to the other
+// side's type: a number (ORA-01722 when it is none), a DATE under the session's date format (with that
+// format's errors); against text it stays text, whatever its shape.
+void compareFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    guarded(context, [&] {
+        sqlite3_value *value = argv[0];
+        if (isNullish(value) || isNullish(argv[1]))
+            return sqlite3_result_null(context);
+        auto *literal = static_cast<ComparedLiteral *>(sqlite3_get_auxdata(context, 1));
+        std::unique_ptr<ComparedLiteral> made;
+        if (!literal) {
+            made = std::make_unique<ComparedLiteral>();
+            made->text = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
+                                    sqlite3_value_bytes(argv[1]));
+            literal = made.get();
+        }
+        int order = 0;
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            if (!literal->number)
+                literal->number = implicitNumber(QString::fromUtf8(literal->text), connectionOf(context)->nls());
+            const double a = sqlite3_value_double(value);
+            order = a < *literal->number ? -1 : a > *literal->number ? 1 : 0;
+            break;
+        }
+        case SQLITE_TEXT: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int length = sqlite3_value_bytes(value);
+            QByteArrayView other(literal->text);
+            if (isCanonicalDate(text, length)) {
+                if (!literal->date) {
+                    Connection *connection = connectionOf(context);
+                    const NlsSettings nls = connection->nls();
+                    literal->date = canonicalDate(parseDate(QString::fromUtf8(literal->text).trimmed(),
+                                                            nls.dateFormat, nls, connection->statementTime()))
+                                        .toUtf8();
+                }
+                other = *literal->date;
+            }
+            const int c = std::memcmp(text, other.data(), size_t(std::min<qsizetype>(length, other.size())));
+            order = c != 0 ? (c < 0 ? -1 : 1) : length < other.size() ? -1 : length > other.size() ? 1 : 0;
+            break;
+        }
+        default:
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got BLOB"));
+        }
+        if (made)
+            sqlite3_set_auxdata(context, 1, made.release(),
+                                [](void *p) { delete static_cast<ComparedLiteral *>(p); });
+        sqlite3_result_int(context, order);
+    });
 }
 
 void userFunction(sqlite3_context *context, int, sqlite3_value **)
@@ -818,6 +1479,36 @@ constexpr Builtin builtins[] = {
     {"ora_user", 0, userFunction, true},
     {"ora_divisor", 1, divisorFunction, true},
     {"ora_sysdate", 0, sysdateFunction, true},
+    {"ora_cmp", 2, compareFunction, true},
+    {"mod", 2, modFunction, true},
+    {"sqrt", 1, sqrtFunction, true},
+    {"ln", 1, lnFunction, true},
+    {"log", 2, logFunction, true},
+    {"power", 2, powerFunction, true},
+    {"pow", 2, powerFunction, true},
+    {"exp", 1, expFunction, true},
+    {"add_months", 2, addMonthsFunction, true},
+    {"last_day", 1, lastDayFunction, true},
+    {"months_between", 2, monthsBetweenFunction, true},
+    {"ora_extract", 2, extractFunction, true},
+    {"nvl2", 3, nvl2Function, true},
+    {"printf", -1, printfFunction, true},
+    {"format", -1, printfFunction, true},
+    {"lpad", 2, padFunction<true>, true},
+    {"lpad", 3, padFunction<true>, true},
+    {"rpad", 2, padFunction<false>, true},
+    {"rpad", 3, padFunction<false>, true},
+    {"initcap", 1, initcapFunction, true},
+    {"greatest", -1, extremeFunction<true>, true},
+    {"least", -1, extremeFunction<false>, true},
+    {"chr", 1, chrFunction, true},
+    {"replace", 2, replaceFunction, true},
+    {"replace", 3, replaceFunction, true},
+    {"instr", 2, instrFunction, true},
+    {"instr", 3, instrFunction, true},
+    {"instr", 4, instrFunction, true},
+    {"to_char", 3, toCharFunction, true},
+    {"to_date", 3, toDateFunction, true},
 };
 
 } // namespace
@@ -835,6 +1526,14 @@ bool isBuiltinFunction(const QString &name)
 
 int registerBuiltinFunctions(sqlite3 *db, Connection *connection)
 {
+    using Value = void (*)(sqlite3_context *);
+    const std::pair<const char *, Value> sums[] = {{"sum", sumValue<false>}, {"avg", sumValue<true>}};
+    for (const auto &[name, value] : sums) {
+        const int rc = sqlite3_create_window_function(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, connection,
+                                                      sumStep<1>, value, value, sumStep<-1>, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
     for (const Builtin &b : builtins) {
         const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);
         const int rc = sqlite3_create_function_v2(db, b.name, b.argCount, flags, connection, b.function,

@@ -83,7 +83,7 @@ QString applyCase(const QString &upperText, const QString &element)
 }
 
 // Date format elements, longest first so that "MONTH" wins over "MON" and "MM".
-const char *const dateElements[] = {"YYYY", "RRRR", "YYY",  "YY", "RR", "Y", "MONTH", "MON",  "MM",
+const char *const dateElements[] = {"YYYY", "RRRR", "YYY",  "YY", "RR", "Y", "MONTH", "MON",  "MM", "IW", "WW",
                                     "MI",   "DDD",  "DAY",  "DY", "DD", "D", "HH24",  "HH12", "HH",
                                     "SS",   "A.M.", "P.M.", "AM", "PM", "Q", "FM"};
 
@@ -352,6 +352,10 @@ QString formatDate(const QDateTime &value, const QString &format, const NlsSetti
             out += QString::number(d.year() % 10);
         else if (e == QLatin1String("MM"))
             out += pad(d.month(), 2, fill);
+        else if (e == QLatin1String("IW"))
+            out += pad(d.weekNumber(), 2, fill);
+        else if (e == QLatin1String("WW"))
+            out += pad((d.dayOfYear() - 1) / 7 + 1, 2, fill);
         else if (e == QLatin1String("MONTH")) {
             QString name = monthName(d.month(), nls.portuguese);
             if (!fill)
@@ -406,6 +410,8 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
         int start = p, v = 0;
         while (p < text.size() && p - start < maxDigits && text.at(p).isDigit())
             v = v * 10 + text.at(p++).digitValue();
+        if (p == start && p < text.size())
+            throw OraError(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
         if (p == start)
             throw mismatch;
         return std::pair<int, int>(v, p - start);
@@ -492,8 +498,10 @@ QDateTime parseDate(const QString &text, const QString &format, const NlsSetting
     if (twelveHour)
         hour = hour % 12 + (pm ? 12 : 0);
     const QDate date(year, month, 1);
-    if (day < 1 || day > date.daysInMonth())
+    if (day < 1 || day > 31)
         throw OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+    if (day > date.daysInMonth())
+        throw OraError(1839, QStringLiteral("date not valid for month specified"));
     Q_UNUSED(nls);
     return naiveDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }

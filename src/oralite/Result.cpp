@@ -459,7 +459,7 @@ bool Result::runStatements()
         if (i + 1 == m_statements.size() && s.translated.returnsRows) {
             m_cursor = statement;
             m_cursorDone = false;
-            setUpColumns();
+            setUpColumns(s.translated.textColumns);
             // The first row is read now: errors show at exec, and the rest comes as it is asked for.
             if (!readRow() && lastError().isValid())
                 return false;
@@ -547,13 +547,16 @@ bool Result::runControl(const Statement &s)
     return true;
 }
 
-void Result::setUpColumns()
+void Result::setUpColumns(const QList<bool> &textColumns)
 {
     const int count = sqlite3_column_count(m_cursor);
     m_kinds.assign(size_t(count), Kind::Untyped);
     m_columnCount = count;
     for (int c = 0; c < count; ++c) {
         const char *declared = sqlite3_column_decltype(m_cursor, c);
+        // a text expression is text, whatever its shape: only DATE columns and expressions are dates
+        if (!declared && c < textColumns.size() && textColumns[c])
+            m_kinds[c] = Kind::Text;
         if (!declared)
             continue;
         const QByteArray type = QByteArray(declared).toUpper();

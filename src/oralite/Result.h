@@ -77,7 +77,7 @@ private:
     bool failSqlite(const QString &sql);
     bool bindParameters(sqlite3_stmt *statement);
     bool readRow();
-    void setUpColumns();
+    void setUpColumns(const QList<bool> &textColumns);
     Cell liveCell(int column) const;
     Cell cachedCell(size_t row, int column) const;
     void cacheRow();

@@ -278,6 +278,18 @@ QString oracleMessage(const QString &message, const QString &sql)
         return values > columns ? QStringLiteral("ORA-00913: too many values")
                                 : QStringLiteral("ORA-00947: not enough values");
     }
+    // a damaged file is the database's fault, not the statement's
+    if (message.startsWith(QLatin1String("database disk image is malformed")) ||
+        message.startsWith(QLatin1String("file is not a database")))
+        return QStringLiteral("ORA-01578: ORACLE data block corrupted (%1)").arg(message);
+    if (message.startsWith(QLatin1String("too many arguments on function")))
+        return QStringLiteral("ORA-00939: too many arguments for function");
+    if (message.startsWith(QLatin1String("too many terms in compound SELECT")))
+        return QStringLiteral("ORA-03001: unimplemented feature (a compound query of more than 500 queries)");
+    if (message.startsWith(QLatin1String("misuse of window function")))
+        return QStringLiteral("ORA-30483: window  functions are not allowed here");
+    if (message.startsWith(QLatin1String("JSON cannot hold BLOB values")))
+        return QStringLiteral("ORA-00932: inconsistent datatypes: expected - got BLOB");
     if (message.startsWith(QLatin1String("sub-select returns")))
         return QStringLiteral("ORA-00913: too many values");
     if (message.contains(QLatin1String("ORDER BY term out of range")))

@@ -185,6 +185,8 @@ void StatementWriter::statement(int b, int e, QList<TranslatedStatement> &into)
     if (word(b, "SELECT") || word(b, "WITH") || op(b, "(")) {
         query(b, e, o);
         s.returnsRows = true;
+        if (word(b, "SELECT"))
+            s.textColumns = textColumns(b, e);
     } else if (word(b, "DELETE")) {
         dmlStatement(QStringLiteral("DELETE FROM"), b, word(b + 1, "FROM") ? b + 2 : b + 1, e, o);
     } else if (word(b, "UPDATE")) {

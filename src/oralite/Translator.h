@@ -23,6 +23,9 @@ struct EST11DB_EXPORT TranslatedStatement
     Kind kind = Kind::Sql;
     QString sql; // SQLite text; bind variables kept as ":NAME", exactly as written
     bool returnsRows = false;
+    /// Of a query's select list, the columns that are text by their expression (a literal, "||", TO_CHAR
+    /// ...): never read as a DATE, whatever their shape. Empty when the list holds a "*".
+    QList<bool> textColumns;
     QString role;     // SetRole: role name, upper case
     QString password; // SetRole: never logged nor shown
 };

@@ -59,6 +59,10 @@ public:
     /// Fills the translation of the whole token list.
     void translateAll(Translation &result);
 
+    /// The most operators one expression chains: each becomes a call nested in the next, and SQLite
+    /// nests expressions 1,000 deep at most; refused at once, before writing the chain.
+    static constexpr int maxOperators = 1000;
+
 private:
     // statements
     void statement(int b, int e, QList<TranslatedStatement> &into);
@@ -83,7 +87,9 @@ private:
         int mark = -1;  // the item its (+) marks make optional
     };
     void query(int b, int e, Out &o);
-    void selectBlock(int b, int e, Out &o, bool underDistinct = false);
+    void selectBlock(int b, int e, Out &o, bool underDistinct = false, bool alone = false);
+    bool rownumLimit(int b, int from, int where, int e, Out &o);
+    QList<bool> textColumns(int b, int e) const;
     void markDistinctDerivedTable(int b, int from, int where, int whereEnd, int e);
     bool outerJoinBlock(int b, int from, int where, int whereEnd, int e, Out &o, bool marks, bool underDistinct);
     QHash<int, QString> dedupedTables(int b, int from, int where, int e, const QList<FromItem> &items,
@@ -106,6 +112,7 @@ private:
     void chain(int b, int e, Out &o);
     bool tableCollection(int b, int e, Out &o);
     bool textValued(int b, int e) const;
+    bool plainColumn(int b, int e) const; // a column reference, nothing more
 
     // helpers
     bool isKeyword(int i) const;

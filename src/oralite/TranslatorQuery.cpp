@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace oralite::translation {
 
 namespace {
@@ -107,8 +109,10 @@ std::optional<OraError> dateLiteralError(const QString &text)
         return OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
     if (month < 1 || month > 12)
         return OraError(1843, QStringLiteral("not a valid month"));
-    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+    if (day < 1 || day > 31)
         return OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+    if (day > QDate(year, month, 1).daysInMonth())
+        return OraError(1839, QStringLiteral("date not valid for month specified"));
     if (m.captured(4).toInt() > 23)
         return OraError(1850, QStringLiteral("hour must be between 0 and 23"));
     if (m.captured(5).toInt() > 59)
@@ -368,6 +372,23 @@ bool StatementWriter::textValued(int b, int e) const
     return false;
 }
 
+bool StatementWriter::plainColumn(int b, int e) const
+{
+    const Token &t = m_t[b];
+    if (t.type != Token::Type::QuotedIdent &&
+        (t.type != Token::Type::Word || isKeyword(b) || word(b, "SYSDATE") || word(b, "USER") ||
+         word(b, "NULL") || word(b, "CASE") || word(b, "DATE") || word(b, "ROWNUM") || word(b, "LEVEL")))
+        return false;
+    int ce = chainEnd(b, e);
+    for (int k = b; k < ce; ++k) {
+        if (op(k, "*"))
+            return false;
+    }
+    if (ce < e && m_t[ce].type == Token::Type::OuterJoin)
+        ++ce;
+    return ce == e;
+}
+
 // ---- emission ---------------------------------------------------------------------------------
 
 void StatementWriter::region(int b, int e, Out &o, bool inList)
@@ -413,10 +434,80 @@ void StatementWriter::region(int b, int e, Out &o, bool inList)
     };
     // The operand left of BETWEEN or IN at item k (skipping NOT).
     auto leftOf = [&](int k) { return isWord(k - 1, "NOT") ? k - 2 : k - 1; };
+    auto literalItem = [&](int k) {
+        return k >= 0 && k < items.size() && items[k].expr && items[k].e == items[k].b + 1 &&
+               m_t[items[k].b].type == Token::Type::String;
+    };
+    // Whether operand k compared with the text literals at the given items compares through ora_cmp,
+    // which converts each literal to the type of the operand's value as Oracle does. Text stays text.
+    // A column against a whole number keeps SQLite's comparison (and an index): the column's type
+    // converts the literal there, as Oracle would.
+    auto convertsLiterals = [&](int k, std::initializer_list<int> literals) {
+        if (k < 0 || k >= items.size() || !items[k].expr || literalItem(k))
+            return false;
+        bool whole = true;
+        for (int l : literals) {
+            if (!literalItem(l) || m_t[items[l].b].value.isEmpty())
+                return false;
+            static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+            whole = whole && integer.match(m_t[items[l].b].value).hasMatch();
+        }
+        if (textValued(items[k].b, items[k].e))
+            return false;
+        return !(whole && plainColumn(items[k].b, items[k].e));
+    };
+    auto compared = [&](int k, int literal) {
+        Out x;
+        x.add(QStringLiteral("ora_cmp("));
+        expression(items[k].b, items[k].e, x, Out::Sep::None, false);
+        x.add(QStringLiteral(", "));
+        x.add(quoteLiteral(m_t[items[literal].b].value));
+        x.add(QStringLiteral(")"));
+        return x;
+    };
+    auto comparisonOp = [&](int k) {
+        const Token &t = m_t[items[k].b];
+        return t.isOp(QLatin1StringView("^=")) || t.isOp(QLatin1StringView("~=")) ? QStringLiteral("<>") : t.text;
+    };
+    bool assigning = false; // in UPDATE's SET list "=" assigns
 
     for (int k = 0; k < items.size(); ++k) {
         const Item &it = items[k];
         const Out::Sep sep = Out::sepOf(m_t[it.b]);
+        if (!it.expr && word(it.b, "SET"))
+            assigning = true;
+        else if (!it.expr && word(it.b, "WHERE"))
+            assigning = false;
+        if (it.expr && !assigning && !isCmp(k - 1)) {
+            if (isCmp(k + 1) && convertsLiterals(k, {k + 2})) {
+                o.add(compared(k, k + 2), sep);
+                o.add(comparisonOp(k + 1), Out::Sep::Space);
+                o.add(QStringLiteral("0"), Out::Sep::Space);
+                k += 2;
+                continue;
+            }
+            if (literalItem(k) && isCmp(k + 1) && convertsLiterals(k + 2, {k})) {
+                o.add(QStringLiteral("0"), sep);
+                o.add(comparisonOp(k + 1), Out::Sep::Space);
+                o.add(compared(k + 2, k), Out::Sep::Space);
+                k += 2;
+                continue;
+            }
+            const bool negated = isWord(k + 1, "NOT");
+            const int between = negated ? k + 2 : k + 1;
+            if (isWord(between, "BETWEEN") && isWord(between + 2, "AND") &&
+                convertsLiterals(k, {between + 1, between + 3})) {
+                if (negated)
+                    o.add(QStringLiteral("NOT"), sep);
+                o.add(QStringLiteral("("), negated ? Out::Sep::Space : sep);
+                o.add(compared(k, between + 1));
+                o.add(QStringLiteral(">= 0 AND"), Out::Sep::Space);
+                o.add(compared(k, between + 3), Out::Sep::Space);
+                o.add(QStringLiteral("<= 0)"), Out::Sep::Space);
+                k = between + 3;
+                continue;
+            }
+        }
         if (it.expr) {
             bool date = false;
             const bool literal = it.e == it.b + 1 && m_t[it.b].type == Token::Type::String;
@@ -515,6 +606,10 @@ void StatementWriter::expression(int b, int e, Out &o, Out::Sep sep, bool dateOp
     }
     QVector<int> ops;
     const int end = parseAdditive(b, e, &ops);
+    if (ops.size() > maxOperators) {
+        fail(3001, QStringLiteral("unimplemented feature (an expression of more than %1 operators)").arg(maxOperators));
+        return;
+    }
     // Arithmetic becomes calls: SQLite knows no DATE, and it would read '0,5' as 0 where Oracle
     // converts under the session's NLS settings or refuses.
     QStringList terms;
@@ -585,7 +680,11 @@ bool StatementWriter::arithmeticTerm(int b, int e, QString &text)
     int k = b;
     if (!signedOperand(k, e, text))
         return false;
-    while (k < e && (op(k, "*") || op(k, "/"))) {
+    for (int operators = 0; k < e && (op(k, "*") || op(k, "/")); ++operators) {
+        if (operators >= maxOperators) {
+            fail(3001, QStringLiteral("unimplemented feature (an expression of more than %1 operators)").arg(maxOperators));
+            return false;
+        }
         const bool divide = op(k, "/");
         ++k;
         QString right;
@@ -763,6 +862,10 @@ void StatementWriter::chain(int b, int e, Out &o)
         if (word(b, "USER")) {
             x.add(QStringLiteral("ora_user()"));
             done = true;
+        } else if (word(b, "ROWNUM")) {
+            // numbered as the rows come, before any ORDER BY sorts them, as Oracle numbers them
+            x.add(QStringLiteral("row_number() OVER ()"));
+            done = true;
         } else if (word(b, "SYSDATE")) {
             // a column default needs parentheses around anything but a literal
             x.add(word(b - 1, "DEFAULT") ? QStringLiteral("(ora_sysdate())")
@@ -773,6 +876,14 @@ void StatementWriter::chain(int b, int e, Out &o)
     QStringList names;
     for (int p : parts)
         names.append(ident(p));
+    // EXTRACT(YEAR FROM d): SQLite takes no FROM in a call's arguments
+    if (!done && call && parts.size() == 1 && word(b, "EXTRACT") && m_t[ce + 1].type == Token::Type::Word &&
+        word(ce + 2, "FROM") && ce + 3 < m_match[ce]) {
+        x.add(QStringLiteral("ora_extract(") + quoteLiteral(m_t[ce + 1].upper) + QStringLiteral(", "));
+        region(ce + 3, m_match[ce], x);
+        x.add(QStringLiteral(")"));
+        done = true;
+    }
     if (!done && parts.size() >= 2 && !star) {
         const QString qualified = names.join(QLatin1Char('.'));
         const RoutineCatalog::Kind kind = m_catalog.kind(qualified);
@@ -875,8 +986,56 @@ bool StatementWriter::tableCollection(int b, int e, Out &o)
 
 // ---- queries ------------------------------------------------------------------------------------
 
+QList<bool> StatementWriter::textColumns(int b, int e) const
+{
+    int k = b + 1;
+    if (word(k, "DISTINCT") || word(k, "UNIQUE") || word(k, "ALL"))
+        ++k;
+    QList<bool> text;
+    int start = k;
+    for (; k <= e; k = k < e ? skip(k) : k + 1) {
+        if (k < e && op(k, "*"))
+            return {};
+        const bool end = k == e || word(k, "FROM") || word(k, "UNION") || word(k, "INTERSECT") ||
+                         word(k, "MINUS") || word(k, "EXCEPT") || word(k, "INTO");
+        if (!end && !op(k, ","))
+            continue;
+        // the expression, before an alias ("AS" or not)
+        const int j = parseAdditive(start, k);
+        const bool alias = m_t[k - 1].type == Token::Type::Word || m_t[k - 1].type == Token::Type::QuotedIdent;
+        const bool whole = j == k || (alias && (j == k - 1 || (j == k - 2 && word(k - 2, "AS"))));
+        text.append(whole && j > start && textValued(start, j));
+        if (end)
+            break;
+        start = k + 1;
+    }
+    return text;
+}
+
 void StatementWriter::query(int b, int e, Out &o)
 {
+    // [OFFSET m ROWS] FETCH FIRST|NEXT n ROWS ONLY: SQLite's LIMIT n [OFFSET m]
+    auto rowsWord = [&](int k) { return word(k, "ROWS") || word(k, "ROW"); };
+    auto count = [&](int k) {
+        return k >= b && (m_t[k].type == Token::Type::Number || m_t[k].type == Token::Type::Bind);
+    };
+    if (e - b > 5 && word(e - 1, "ONLY") && rowsWord(e - 2) && count(e - 3) && (word(e - 4, "FIRST") || word(e - 4, "NEXT")) &&
+        word(e - 5, "FETCH")) {
+        int end = e - 5;
+        int offset = -1;
+        if (end - b > 3 && rowsWord(end - 1) && count(end - 2) && word(end - 3, "OFFSET")) {
+            offset = end - 2;
+            end -= 3;
+        }
+        query(b, end, o);
+        o.add(QStringLiteral("LIMIT"), Out::Sep::Space);
+        o.add(m_t[e - 3].text, Out::Sep::Space);
+        if (offset >= 0) {
+            o.add(QStringLiteral("OFFSET"), Out::Sep::Space);
+            o.add(m_t[offset].text, Out::Sep::Space);
+        }
+        return;
+    }
     if (word(b, "WITH")) {
         int s = b + 1;
         while (s < e && !word(s, "SELECT"))
@@ -894,7 +1053,7 @@ void StatementWriter::query(int b, int e, Out &o)
     for (int k = b; k < e; k = skip(k)) {
         if (!(word(k, "UNION") || word(k, "INTERSECT") || word(k, "MINUS") || word(k, "EXCEPT")))
             continue;
-        selectBlock(start, k, o, underDistinct);
+        selectBlock(start, k, o, underDistinct, false);
         o.add(word(k, "MINUS") ? QStringLiteral("EXCEPT") : m_t[k].text.toUpper(), Out::sepOf(m_t[k]));
         start = k + 1;
         if (word(k, "UNION") && word(k + 1, "ALL")) {
@@ -902,10 +1061,87 @@ void StatementWriter::query(int b, int e, Out &o)
             start = k + 2;
         }
     }
-    selectBlock(start, e, o, underDistinct);
+    selectBlock(start, e, o, underDistinct, start == b);
 }
 
-void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct)
+// "WHERE ... AND ROWNUM <= n": Oracle numbers the rows the other conditions pass and stops at n; in a
+// query of one block that neither groups, sorts, aggregates nor drops duplicates, that is LIMIT n.
+bool StatementWriter::rownumLimit(int b, int from, int where, int e, Out &o)
+{
+    static const QSet<QString> aggregates =
+        wordSet({"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE", "MEDIAN"});
+    for (int k = b + 1; k < from; k = skip(k)) {
+        if (m_t[k].type == Token::Type::Word && aggregates.contains(m_t[k].upper) && op(k + 1, "("))
+            return false;
+    }
+    QList<std::pair<int, int>> conjuncts;
+    int start = where + 1;
+    bool between = false;
+    for (int k = where + 1; k <= e; k = k < e ? skip(k) : k + 1) {
+        if (k < e && word(k, "OR"))
+            return false;
+        if (k < e && word(k, "BETWEEN"))
+            between = true;
+        if (k < e && word(k, "AND") && between) {
+            between = false;
+            continue;
+        }
+        if (k == e || word(k, "AND")) {
+            conjuncts.append({start, k});
+            start = k + 1;
+        }
+    }
+    int found = -1;
+    QString comparison;
+    double n = 0;
+    for (int i = 0; i < conjuncts.size() && found < 0; ++i) {
+        const auto [cb, ce] = conjuncts[i];
+        if (ce - cb != 3 || !isComparison(cb + 1))
+            continue;
+        static const QHash<QString, QString> flipped = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+        if (word(cb, "ROWNUM") && m_t[cb + 2].type == Token::Type::Number) {
+            comparison = m_t[cb + 1].text;
+            n = m_t[cb + 2].text.toDouble();
+        } else if (word(cb + 2, "ROWNUM") && m_t[cb].type == Token::Type::Number) {
+            comparison = flipped.value(m_t[cb + 1].text, m_t[cb + 1].text);
+            n = m_t[cb].text.toDouble();
+        } else {
+            continue;
+        }
+        found = i;
+    }
+    if (found < 0)
+        return false;
+    // the rows numbered 1, 2 ... while the comparison holds; the first row that fails it stops them
+    qint64 limit = -1; // all
+    const bool whole = n == std::floor(n);
+    if (comparison == QLatin1String("<="))
+        limit = n < 1 ? 0 : qint64(std::min(std::floor(n), 1e15));
+    else if (comparison == QLatin1String("<"))
+        limit = n <= 1 ? 0 : qint64(std::min(std::ceil(n) - 1, 1e15));
+    else if (comparison == QLatin1String("="))
+        limit = n == 1 ? 1 : 0;
+    else if (comparison == QLatin1String(">="))
+        limit = n <= 1 ? -1 : 0;
+    else if (comparison == QLatin1String(">"))
+        limit = n < 1 ? -1 : 0;
+    else // <>, !=, ^=, ~=
+        limit = whole && n >= 1 ? qint64(std::min(n - 1, 1e15)) : -1;
+    int removeBegin = where, removeEnd = e;
+    if (conjuncts.size() > 1) {
+        removeBegin = found == 0 ? conjuncts[0].first : conjuncts[found - 1].second;
+        removeEnd = found == 0 ? conjuncts[1].first : conjuncts[found].second;
+    }
+    region(b, removeBegin, o);
+    region(removeEnd, e, o);
+    if (limit >= 0) {
+        o.add(QStringLiteral("LIMIT"), Out::Sep::Space);
+        o.add(QString::number(limit), Out::Sep::Space);
+    }
+    return true;
+}
+
+void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct, bool alone)
 {
     if (!word(b, "SELECT")) {
         region(b, e, o);
@@ -933,6 +1169,9 @@ void StatementWriter::selectBlock(int b, int e, Out &o, bool underDistinct)
         for (int k = where + 1; k < whereEnd && !marks; k = isSubquery(k) ? skip(k) : k + 1)
             marks = m_t[k].type == Token::Type::OuterJoin;
     }
+    if (alone && where >= 0 && whereEnd == e && !marks && !distinct && !underDistinct &&
+        rownumLimit(b, from, where, e, o))
+        return;
     if (marks || (where >= 0 && (underDistinct || distinct))) {
         Out x;
         if (outerJoinBlock(b, from, where, whereEnd, e, x, marks, underDistinct || distinct)) {

@@ -302,6 +302,14 @@ void tst_Erpdb::clock()
                  r.out.contains(expected.addSecs(-60).toString("yyyy-MM-dd HH")),
              qPrintable(r.out));
     QCOMPARE(erpdb({"set-clock", m_db, "soon"}).status, 2);
+    // offsets that would take SYSDATE out of a DATE's years are refused, the offset set stays
+    for (const char *offset : {"400000000000", "-400000000000", "9200000000000000000", "-9200000000000000000"}) {
+        const Run refused = erpdb({"set-clock", m_db, offset});
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains("between the years 1 and 9999"), qPrintable(refused.err));
+    }
+    QVERIFY(erpdb({"sql", m_db, "select to_char(sysdate, 'YYYY-MM-DD HH24') h from dual"})
+                .out.contains(expected.toString("yyyy-MM-dd")));
 }
 
 void tst_Erpdb::datesInAnyZone_data()

@@ -60,6 +60,8 @@ private slots:
     void singleStyle();
     void secondCallKeepsTextButStartsWithAllRows();
     void databaseErrors();
+    void numberColumnWithTextIsInvalidNumber_data();
+    void numberColumnWithTextIsInvalidNumber();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
 
@@ -360,6 +362,46 @@ void TestPesquisaGlobal5::databaseErrors()
     QCOMPARE(rows, 0);
     QCOMPARE(m_fixture->boxes.size(), 1);
     QVERIFY2(m_fixture->boxes.at(0).text.startsWith("ORA-"), qPrintable(m_fixture->boxes.at(0).text));
+}
+
+void TestPesquisaGlobal5::numberColumnWithTextIsInvalidNumber_data()
+{
+    QTest::addColumn<int>("op"); // DefaultOperator
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rowsFound"); // -1: Oracle's ORA-01722 in the error dialog
+    QTest::newRow("= a number") << 4 << "3" << 1;
+    QTest::newRow("= text that is no number") << 4 << "abc" << -1;
+    QTest::newRow("< text that is no number") << 5 << "abc" << -1;
+    QTest::newRow("< a number") << 5 << "3" << 2;
+}
+
+// Identical search on the ID column (a NUMBER): Oracle converts the typed text to a number or refuses.
+void TestPesquisaGlobal5::numberColumnWithTextIsInvalidNumber()
+{
+    QFETCH(int, op);
+    QFETCH(QString, typed);
+    QFETCH(int, rowsFound);
+    int rows = -1;
+    whenModal([&](QDialog *) {
+        QCOMPARE(m_dialog->ComboBox1->currentText(), QStringLiteral("ID"));
+        m_dialog->RadioIdentico->setChecked(true);
+        m_dialog->Word_Search->clear();
+        m_dialog->Word_Search->insert(typed);
+        press(m_dialog->Word_Search, Qt::Key_Return);
+        rows = m_dialog->gridModel()->rowCount();
+        if (m_dialog->isVisible())
+            press(m_dialog->DBGrid1, Qt::Key_Escape);
+    });
+    m_dialog->Open(People, 1, 1, op, pgWordSearch, QString());
+    if (rowsFound >= 0) {
+        QCOMPARE(m_fixture->boxes.size(), 0);
+        QCOMPARE(rows, rowsFound);
+        return;
+    }
+    QCOMPARE(rows, 0);
+    QCOMPARE(m_fixture->boxes.size(), 1);
+    QVERIFY2(m_fixture->boxes.at(0).text.startsWith("ORA-01722: invalid number"),
+             qPrintable(m_fixture->boxes.at(0).text));
 }
 
 void TestPesquisaGlobal5::textsFollowTheLanguage_data()

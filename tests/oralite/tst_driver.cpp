@@ -146,6 +146,9 @@ private slots:
     void commitIsAtomicForReaders();
     void emptyBlockRuns();
     void implicitNumbersFollowTheSession();
+    void oracleAnswers_data();
+    void oracleAnswers();
+    void corruptPageIsBlockCorruption();
 
 private:
     QSqlDatabase open(const QString &name);
@@ -217,6 +220,14 @@ void tst_Driver::initTestCase()
     int n = 0;
     for (const auto &l : lines)
         QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_LINHA VALUES (%1, %2, %3)").arg(l[0]).arg(l[1]).arg(++n)));
+    // a NUMBER, a VARCHAR2 holding date-shaped text and a DATE, for Oracle's implicit conversions
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_CONV (N NUMBER, T VARCHAR2(20), D DATE)")));
+    for (const char *row : {"1, '31/02/2026', DATE '2026-02-15'", "2, '15/08/2024', NULL", "10, 'abc', NULL"})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_CONV VALUES (%1)").arg(QLatin1String(row))));
+    // weights of three decimals, whose sums are decimals
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA_VEN.T_PESO (P NUMBER)")));
+    for (const char *weight : {"0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "12.345", "0.015"})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA_VEN.T_PESO VALUES (%1)").arg(QLatin1String(weight))));
     // One file holds every schema: nothing beside it but SQLite's own WAL files.
     QCOMPARE(databaseFiles(m_file), QStringList{m_file});
     for (const QString &file : formerLayoutFiles(m_file))
@@ -785,7 +796,10 @@ void tst_Driver::errors_data()
     QTest::newRow("day out of range") << "SELECT TO_DATE('32/12/2026', 'DD/MM/YYYY') FROM DUAL"
                                       << "ORA-01847: day of month must be between 1 and last day of month";
     QTest::newRow("text that is no date") << "SELECT TO_DATE('amanhã', 'DD/MM/YYYY') FROM DUAL"
-                                          << "ORA-01861: literal does not match format string";
+                                          << "ORA-01858: a non-numeric character was found where a numeric "
+                                             "was expected";
+    QTest::newRow("text that ends before its date") << "SELECT TO_DATE('12/', 'DD/MM/YYYY') FROM DUAL"
+                                                    << "ORA-01861: literal does not match format string";
     QTest::newRow("text that is no number") << "SELECT TO_NUMBER('abc') FROM DUAL"
                                             << "ORA-01722: invalid number";
     QTest::newRow("unknown number format") << "SELECT TO_CHAR(5, 'XYZ') FROM DUAL"
@@ -1168,5 +1182,258 @@ void tst_Driver::implicitNumbersFollowTheSession()
     QSqlDatabase::removeDatabase(QStringLiteral("nls"));
 }
 
+// Statements whose Oracle answers are known: the first column of the first row, "<no row>", or the
+// error Oracle gives (its beginning, when it ends with "...").
+void tst_Driver::oracleAnswers_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("expected");
+    auto row = [](const char *name, const char *sql, const QVariant &expected) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << expected;
+    };
+    auto error = [](const char *text) { return QVariant(QString::fromUtf8(text)); };
+    const QVariant invalidNumber = error("ORA-01722: invalid number");
+    // text meeting a number becomes a number, or fails
+    row("arithmetic = text", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID + 0 = '1'", 1.0);
+    row("LENGTH = text", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE LENGTH(NOME) = '6'", 3.0);
+    row("number > text", "SELECT COUNT(*) FROM DUAL WHERE 10 > '9'", 1.0);
+    row("text < number", "SELECT COUNT(*) FROM DUAL WHERE '9' < 10", 1.0);
+    row("number = text with blanks and a fraction", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID = ' 2.0 '", 1.0);
+    row("NUMBER column = text of digits", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID = '2'", 1.0);
+    row("NUMBER column BETWEEN texts", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE N BETWEEN '1' AND '9.5'", 2.0);
+    row("number = text that is none", "SELECT COUNT(*) FROM DUAL WHERE 1 = 'a'", invalidNumber);
+    row("NUMBER column = text that is none", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID = 'abc'",
+        invalidNumber);
+    row("NUMBER column < text that is none", "SELECT COUNT(*) FROM VELDA_VEN.T_ITEM WHERE ID < 'abc'",
+        invalidNumber);
+    row("a lookup's number column, Identical to text that is none",
+        "SELECT * FROM (SELECT ID \"CODIGO\", NOME FROM VELDA_VEN.T_ITEM)\nWHERE \"CODIGO\" = 'abc' ",
+        invalidNumber);
+    // text meeting text stays text, whatever its shape
+    row("VARCHAR2 = impossible date-shaped text", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE T = '31/02/2026'",
+        1.0);
+    row("VARCHAR2 = date-shaped text", "SELECT N FROM VELDA_VEN.T_CONV WHERE '15/08/2024' = T", 2.0);
+    row("VARCHAR2 > date-shaped text", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE T > '20/01/2000'", 2.0);
+    row("VARCHAR2 BETWEEN date-shaped texts",
+        "SELECT N FROM VELDA_VEN.T_CONV WHERE T BETWEEN '01/01/2024' AND '20/01/2024'", 2.0);
+    row("VARCHAR2 = a text of digits compares texts", "SELECT COUNT(*) FROM VELDA_VEN.T_LINHA_TXT WHERE ID_CAB = '1'",
+        0.0);
+    // text meeting a DATE becomes a date, or fails as Oracle's conversion does
+    row("DATE = date text", "SELECT N FROM VELDA_VEN.T_CONV WHERE D = '15/02/2026'", 1.0);
+    row("DATE > date text", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D > '14/02/2026'", 1.0);
+    row("DATE = text longer than the session's date format",
+        "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D > '14/02/2026 23:59:59'",
+        error("ORA-01830: date format picture ends before converting entire input string"));
+    row("DATE = impossible date", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D = '31/02/2026'",
+        error("ORA-01839: date not valid for month specified"));
+    row("DATE = day 32", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D <> '32/01/2026'",
+        error("ORA-01847: day of month must be between 1 and last day of month"));
+    row("DATE >= letters for digits", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D >= '01/1x/2026'",
+        error("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    row("DATE BETWEEN an impossible leap day", "SELECT COUNT(*) FROM VELDA_VEN.T_CONV WHERE D BETWEEN '29/02/2027' AND '01/01/2028'",
+        error("ORA-01839: date not valid for month specified"));
+    row("SYSDATE > date text", "SELECT COUNT(*) FROM DUAL WHERE SYSDATE > '01/01/2000'", 1.0);
+    row("SYSDATE = text that is no date", "SELECT COUNT(*) FROM DUAL WHERE SYSDATE = 'abc'",
+        error("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    row("TO_DATE of an impossible date", "SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL",
+        error("ORA-01839: date not valid for month specified"));
+    // the functions ERP statements commonly use
+    auto day = [](int y, int m, int d) { return QVariant(format::naiveDateTime(QDate(y, m, d), QTime(0, 0))); };
+    row("ADD_MONTHS to a shorter month", "SELECT ADD_MONTHS(DATE '2024-01-31', 1) FROM DUAL", day(2024, 2, 29));
+    row("ADD_MONTHS from a last day", "SELECT ADD_MONTHS(DATE '2024-02-29', 1) FROM DUAL", day(2024, 3, 31));
+    row("ADD_MONTHS backwards", "SELECT ADD_MONTHS(DATE '2024-01-15', -1) FROM DUAL", day(2023, 12, 15));
+    row("MONTHS_BETWEEN last days", "SELECT MONTHS_BETWEEN(DATE '2024-03-31', DATE '2024-02-29') FROM DUAL", 1.0);
+    row("MONTHS_BETWEEN with days",
+        "SELECT ROUND(MONTHS_BETWEEN(DATE '2024-02-15', DATE '2024-01-01'), 6) FROM DUAL", 1.451613);
+    row("LAST_DAY", "SELECT LAST_DAY(DATE '2024-02-10') FROM DUAL", day(2024, 2, 29));
+    row("EXTRACT YEAR", "SELECT EXTRACT(YEAR FROM DATE '2024-08-15') FROM DUAL", 2024.0);
+    row("EXTRACT MONTH of a column", "SELECT EXTRACT(month FROM D) FROM VELDA_VEN.T_CONV WHERE N = 1", 2.0);
+    row("EXTRACT HOUR of a DATE", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL",
+        error("ORA-30076: invalid extract field for extract source"));
+    row("NVL2 of NULL", "SELECT NVL2(NULL, 'a', 'b') FROM DUAL", QStringLiteral("b"));
+    row("NVL2 of a value", "SELECT NVL2(1, 'a', 'b') FROM DUAL", QStringLiteral("a"));
+    row("LPAD with zeros", "SELECT LPAD(7, 3, '0') FROM DUAL", QStringLiteral("007"));
+    row("LPAD cuts", "SELECT LPAD('abcdef', 3) FROM DUAL", QStringLiteral("abc"));
+    row("RPAD repeats its pad", "SELECT RPAD('ab', 5, 'xy') FROM DUAL", QStringLiteral("abxyx"));
+    row("LPAD to 0 is NULL", "SELECT NVL(LPAD('x', 0), 'nulo') FROM DUAL", QStringLiteral("nulo"));
+    row("INITCAP", "SELECT INITCAP('joão DA silva-souza') FROM DUAL", QStringLiteral("João Da Silva-Souza"));
+    row("GREATEST of numbers", "SELECT GREATEST(1, 3, 2) FROM DUAL", 3.0);
+    row("GREATEST converts to the first's type", "SELECT GREATEST(10, '9') FROM DUAL", 10.0);
+    row("GREATEST of texts", "SELECT GREATEST('10', 9) FROM DUAL", QStringLiteral("9"));
+    row("LEAST of texts", "SELECT LEAST('b', 'a', 'c') FROM DUAL", QStringLiteral("a"));
+    row("GREATEST with NULL", "SELECT NVL(GREATEST(1, NULL), -1) FROM DUAL", -1.0);
+    row("LEAST of dates", "SELECT LEAST(DATE '2024-08-15', SYSDATE, '01/01/2020') FROM DUAL", day(2020, 1, 1));
+    row("CHR", "SELECT CHR(65) || CHR(50089) FROM DUAL", QStringLiteral("Aé"));
+    row("REPLACE with two arguments", "SELECT REPLACE('banana', 'a') FROM DUAL", QStringLiteral("bnn"));
+    row("REPLACE", "SELECT REPLACE('banana', 'an', 'AN') FROM DUAL", QStringLiteral("bANANa"));
+    row("INSTR occurrence", "SELECT INSTR('banana', 'an', 1, 2) FROM DUAL", 4.0);
+    row("INSTR from the end", "SELECT INSTR('banana', 'an', -1) FROM DUAL", 4.0);
+    row("INSTR backwards, second", "SELECT INSTR('banana', 'an', -3, 2) FROM DUAL", 2.0);
+    row("INSTR of characters", "SELECT INSTR('joão', 'o', 3) FROM DUAL", 4.0);
+    row("INSTR occurrence 0", "SELECT INSTR('banana', 'a', 1, 0) FROM DUAL",
+        error("ORA-01428: argument '0' is out of range"));
+    row("TO_CHAR Month in Portuguese",
+        "SELECT TO_CHAR(DATE '2024-08-15', 'DD \"de\" Month YYYY', 'NLS_DATE_LANGUAGE = PORTUGUESE') FROM DUAL",
+        QStringLiteral("15 de Agosto    2024"));
+    row("TO_CHAR Month is padded", "SELECT TO_CHAR(DATE '2024-02-10', 'Month') || '|' FROM DUAL",
+        QStringLiteral("February |"));
+    row("TO_CHAR MON in American",
+        "SELECT TO_CHAR(DATE '2024-08-15', 'MON', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", QStringLiteral("AUG"));
+    row("TO_CHAR IW", "SELECT TO_CHAR(DATE '2024-12-30', 'IW') FROM DUAL", QStringLiteral("01"));
+    row("TO_CHAR of a number with NLS",
+        "SELECT TO_CHAR(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') FROM DUAL",
+        QStringLiteral(" 1.234,50"));
+    row("TO_DATE with NLS",
+        "SELECT TO_DATE('15/AGO/2024', 'DD/MON/YYYY', 'NLS_DATE_LANGUAGE = PORTUGUESE') FROM DUAL", day(2024, 8, 15));
+    row("TO_DATE with a language this database lacks",
+        "SELECT TO_DATE('15/08/2024', 'DD/MM/YYYY', 'NLS_DATE_LANGUAGE = KLINGON') FROM DUAL",
+        error("ORA-12702: invalid NLS parameter string used in SQL function"));
+    row("TO_DATE with letters for the day", "SELECT TO_DATE('ab/01/2024', 'DD/MM/YYYY') FROM DUAL",
+        error("ORA-01858: a non-numeric character was found where a numeric was expected"));
+    row("FETCH FIRST", "SELECT ID FROM VELDA_VEN.T_ITEM ORDER BY ID DESC FETCH FIRST 1 ROWS ONLY", 3.0);
+    row("OFFSET and FETCH NEXT", "SELECT ID FROM VELDA_VEN.T_ITEM ORDER BY ID OFFSET 1 ROWS FETCH NEXT 1 ROW ONLY",
+        2.0);
+    row("ROWNUM <= n", "SELECT COUNT(*) FROM (SELECT PROD FROM VELDA_VEN.T_LINHA WHERE QTD > 2 AND ROWNUM <= 4)", 4.0);
+    row("ROWNUM < n, first", "SELECT COUNT(*) FROM (SELECT PROD FROM VELDA_VEN.T_LINHA WHERE ROWNUM < 3 AND QTD > 2)", 2.0);
+    row("ROWNUM = 1", "SELECT NOME FROM VELDA_VEN.T_ITEM WHERE ROWNUM = 1 AND ID > 1", QStringLiteral("item 2"));
+    row("ROWNUM = 2 is never true", "SELECT COUNT(*) FROM (SELECT ID FROM VELDA_VEN.T_ITEM WHERE ROWNUM = 2)", 0.0);
+    row("ROWNUM > 1 is never true", "SELECT COUNT(*) FROM (SELECT ID FROM VELDA_VEN.T_ITEM WHERE 1 < ROWNUM)", 0.0);
+    row("ROWNUM in the select list", "SELECT MAX(N) FROM (SELECT ROWNUM N FROM VELDA_VEN.T_ITEM)", 3.0);
+    row("ROWNUM numbers before ORDER BY",
+        "SELECT R FROM (SELECT ID, ROWNUM R FROM VELDA_VEN.T_ITEM ORDER BY ID DESC) WHERE ID = 1", 1.0);
+    row("a function not supported", "SELECT REGEXP_COUNT('a', 'a') FROM DUAL",
+        error("ORA-00904: \"REGEXP_COUNT\": invalid identifier"));
+    // bounded work: errors the statement caused, at once
+    row("printf of a huge repetition", "SELECT PRINTF('%.*c', 2000000000, 'x') FROM DUAL", error("ORA-01489: result is too long..."));
+    row("printf of a huge width", "SELECT PRINTF('%2000000000d', 1) FROM DUAL", error("ORA-01489: result is too long..."));
+    row("printf as SQLite's", "SELECT PRINTF('%5.2f|%-3d|%s|%.3c|%,d|%%', 3.14159, 7, 'ab', 'x', 1234567) FROM DUAL",
+        QStringLiteral(" 3.14|7  |ab|xxx|1,234,567|%"));
+    QByteArray greatest = "SELECT GREATEST(1";
+    for (int i = 0; i < 200; ++i)
+        greatest += ", 1";
+    row("too many arguments", (greatest + ") FROM DUAL").constData(), error("ORA-00939: too many arguments for function"));
+    QByteArray compound = "SELECT 1 FROM DUAL";
+    for (int i = 0; i < 600; ++i)
+        compound += " UNION ALL SELECT 1 FROM DUAL";
+    row("too many queries in a compound", compound.constData(), error("ORA-03001: unimplemented feature..."));
+    row("a BLOB in JSON", "SELECT JSON_OBJECT('a', ZEROBLOB(1)) FROM DUAL",
+        error("ORA-00932: inconsistent datatypes: expected - got BLOB"));
+    // a text is never a DATE because of its shape
+    row("a date-shaped literal stays text", "SELECT '2024-08-15 00:00:00' FROM DUAL",
+        QStringLiteral("2024-08-15 00:00:00"));
+    row("TO_CHAR of a DATE stays text", "SELECT TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS') X FROM VELDA_VEN.T_CONV WHERE N = 1",
+        QStringLiteral("2026-02-15 00:00:00"));
+    row("a date-shaped concatenation stays text", "SELECT '2024-08-15' || ' 00:00:00' AS X FROM DUAL",
+        QStringLiteral("2024-08-15 00:00:00"));
+    row("a DATE column is a date", "SELECT D FROM VELDA_VEN.T_CONV WHERE N = 1",
+        QVariant(format::naiveDateTime(QDate(2026, 2, 15), QTime(0, 0))));
+    // DUAL is read-only: its one row stays
+    const QVariant insufficient = error("ORA-01031: insufficient privileges");
+    row("DELETE FROM DUAL", "DELETE FROM DUAL", insufficient);
+    row("DELETE DUAL", "delete dual where dummy = 'X'", insufficient);
+    row("INSERT INTO DUAL", "INSERT INTO DUAL VALUES ('Y')", insufficient);
+    row("UPDATE DUAL", "UPDATE DUAL SET DUMMY = 'Y'", insufficient);
+    row("DUAL keeps its one row", "SELECT COUNT(*) || DUMMY FROM DUAL GROUP BY DUMMY", QStringLiteral("1X"));
+    // Oracle's math
+    const QVariant outOfRange = error("ORA-01428: argument '...");
+    row("MOD by 0 is the dividend", "SELECT MOD(7, 0) FROM DUAL", 7.0);
+    row("MOD keeps the dividend's sign", "SELECT MOD(-7, 3) FROM DUAL", -1.0);
+    row("MOD of fractions", "SELECT MOD(7.5, 2) FROM DUAL", 1.5);
+    row("MOD of text", "SELECT MOD('7', '2') FROM DUAL", 1.0);
+    row("MOD of NULL", "SELECT NVL(MOD(NULL, 2), -1) FROM DUAL", -1.0);
+    row("SQRT", "SELECT SQRT(2.25) FROM DUAL", 1.5);
+    row("SQRT of a negative", "SELECT SQRT(-1) FROM DUAL", error("ORA-01428: argument '-1' is out of range"));
+    row("LN of 0", "SELECT LN(0) FROM DUAL", error("ORA-01428: argument '0' is out of range"));
+    row("LOG of a negative", "SELECT LOG(10, -1) FROM DUAL", error("ORA-01428: argument '-1' is out of range"));
+    row("LOG base 1", "SELECT LOG(1, 5) FROM DUAL", outOfRange);
+    row("LOG", "SELECT LOG(2, 8) FROM DUAL", 3.0);
+    row("POWER", "SELECT POWER(2, 10) FROM DUAL", 1024.0);
+    row("POWER past NUMBER", "SELECT POWER(10, 400) FROM DUAL", error("ORA-01426: numeric overflow"));
+    row("POWER of a negative to a fraction", "SELECT POWER(-8, 0.5) FROM DUAL", outOfRange);
+    row("EXP past NUMBER", "SELECT EXP(1000) FROM DUAL", error("ORA-01426: numeric overflow"));
+    // NUMBER is decimal (to 15 digits)
+    const QVariant yes = QStringLiteral("sim");
+    row("0.1 + 0.2 = 0.3", "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("1.1 * 3 = 3.3", "SELECT CASE WHEN 1.1 * 3 = 3.3 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("0.3 - 0.1 = 0.2", "SELECT CASE WHEN 0.3 - 0.1 = 0.2 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("text + number is decimal", "SELECT CASE WHEN '0.1' + 0.2 = 0.3 THEN 'sim' ELSE 'não' END FROM DUAL", yes);
+    row("0.1 + 0.2 prints as 0.3", "SELECT TO_CHAR(0.1 + 0.2) FROM DUAL", QStringLiteral(".3"));
+    row("SUM of weights is their decimal", "SELECT SUM(P) FROM VELDA_VEN.T_PESO", 13.36);
+    row("SUM of weights compares as a decimal",
+        "SELECT CASE WHEN SUM(P) = 13.36 AND SUM(P) - 13.36 = 0 THEN 'sim' ELSE 'não' END FROM VELDA_VEN.T_PESO", yes);
+    row("SUM over a window", "SELECT MAX(S) FROM (SELECT SUM(P) OVER (ORDER BY P) S FROM VELDA_VEN.T_PESO)", 13.36);
+    row("SUM of whole numbers", "SELECT SUM(QTD) FROM VELDA_VEN.T_LINHA", 91.0);
+    row("AVG", "SELECT AVG(QTD) FROM VELDA_VEN.T_LINHA", 7.0);
+    row("SUM of nothing is NULL", "SELECT NVL(SUM(P), -1) FROM VELDA_VEN.T_PESO WHERE P > 100", -1.0);
+    row("SUM of text that is no number", "SELECT SUM(NOME) FROM VELDA_VEN.T_ITEM", invalidNumber);
+    row("MOD(1, 0) / 0", "SELECT MOD(1, 0) / 0 FROM DUAL", error("ORA-01476: divisor is equal to zero"));
+}
+
+void tst_Driver::oracleAnswers()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, expected);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main")));
+    const bool ran = q.exec(sql);
+    const QString wanted = expected.toString();
+    if (wanted.startsWith(QLatin1String("ORA-"))) {
+        QVERIFY2(!ran, qPrintable(q.next() ? q.value(0).toString() : QStringLiteral("<no row>")));
+        const QString text = q.lastError().databaseText();
+        if (wanted.endsWith(QLatin1String("...")))
+            QVERIFY2(text.startsWith(wanted.chopped(3)), qPrintable(text));
+        else
+            QCOMPARE(text, wanted);
+        return;
+    }
+    QVERIFY2(ran, qPrintable(q.lastError().databaseText()));
+    QCOMPARE(q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>")), expected);
+}
+
+// A damaged page is Oracle's block corruption, whoever reads it: never an internal error.
+void tst_Driver::corruptPageIsBlockCorruption()
+{
+    const QString file = m_dir.filePath(QStringLiteral("corrupt.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("corrupt"));
+        db.setDatabaseName(file);
+        db.setUserName(testUser);
+        db.setPassword(testPassword);
+        QVERIFY2(db.open(), qPrintable(db.lastError().databaseText()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE VELDA.T_MUITAS (ID NUMBER, TEXTO VARCHAR2(200))")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO VELDA.T_MUITAS SELECT VALUE, RPAD('x', 200, 'y') FROM "
+                                      "GENERATE_SERIES(1, 2000)")) ||
+                q.exec(QStringLiteral("INSERT INTO VELDA.T_MUITAS WITH N(I) AS (SELECT 1 FROM DUAL UNION ALL "
+                                      "SELECT I + 1 FROM N WHERE I < 2000) SELECT I, RPAD('x', 200, 'y') FROM N")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("corrupt"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 page = 4096;
+        for (qint64 at = 3 * page; at < f.size(); at += 4 * page) {
+            f.seek(at);
+            f.write(QByteArray(64, char(0xff)));
+        }
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QORALITE"), QStringLiteral("corrupt"));
+        db.setDatabaseName(file);
+        db.setUserName(testUser);
+        db.setPassword(testPassword);
+        QVERIFY2(db.open(), qPrintable(db.lastError().databaseText()));
+        QSqlQuery q(db);
+        bool failed = !q.exec(QStringLiteral("SELECT ID, TEXTO FROM VELDA.T_MUITAS"));
+        while (!failed && q.next()) {
+        }
+        QVERIFY(q.lastError().isValid());
+        QVERIFY2(q.lastError().databaseText().startsWith(QLatin1String("ORA-01578: ORACLE data block corrupted")),
+                 qPrintable(q.lastError().databaseText()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("corrupt"));
+}
+
 QTEST_GUILESS_MAIN(tst_Driver)
 #include "tst_driver.moc"
+

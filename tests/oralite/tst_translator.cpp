@@ -195,8 +195,31 @@ void tst_Translator::rewrites_data()
     QTest::newRow("date literal in comparisons and BETWEEN")
         << "select 1 from t where d >= '01/02/2024' and '29/02/2024 13:05:09' > d and d between '1/3/2024' "
            "and '31/03/2024'"
-        << "SELECT 1 FROM T WHERE D >= '2024-02-01 00:00:00' AND '2024-02-29 13:05:09' > D AND D BETWEEN "
-           "'2024-03-01 00:00:00' AND '2024-03-31 00:00:00'";
+        << "SELECT 1 FROM T WHERE ora_cmp(D, '01/02/2024') >= 0 AND 0 > ora_cmp(D, '29/02/2024 13:05:09') AND "
+           "(ora_cmp(D, '1/3/2024') >= 0 AND ora_cmp(D, '31/03/2024') <= 0)";
+    QTest::newRow("text literal against a column, a function, a number; a column against a whole number")
+        << "select 1 from t where s = 'X' and length(s) <> '2' and 10 > '9' and n = '2' and n not between '1' and "
+           "'2' and upper(s) = '01/02/2024' and s || 'a' = 'b'"
+        << "SELECT 1 FROM T WHERE ora_cmp(S, 'X') = 0 AND ora_cmp(LENGTH(S), '2') <> 0 AND ora_cmp(10, '9') > 0 "
+           "AND N = '2' AND N NOT BETWEEN '1' AND '2' AND UPPER(S) = '01/02/2024' AND ora_concat(S, 'a') = 'b'";
+    QTest::newRow("UPDATE's SET assigns, it does not compare")
+        << "update t set s = 'X', d = '01/02/2024' where s = 'Y'"
+        << "UPDATE T SET S = 'X', D = '2024-02-01 00:00:00' WHERE ora_cmp(S, 'Y') = 0";
+    QTest::newRow("EXTRACT")
+        << "select extract(year from d), extract(Month from sysdate) from t"
+        << "SELECT ora_extract('YEAR', D), ora_extract('MONTH', ora_sysdate()) FROM T";
+    QTest::newRow("FETCH FIRST and OFFSET")
+        << "select x from t order by x offset 5 rows fetch next :n rows only"
+        << "SELECT X FROM T ORDER BY X NULLS LAST LIMIT :n OFFSET 5";
+    QTest::newRow("ROWNUM in WHERE is a LIMIT, in the select list a row number")
+        << "select rownum, x from t where x > 1 and rownum < 4"
+        << "SELECT row_number() OVER (), X FROM T WHERE X > 1 LIMIT 3";
+    QTest::newRow("ROWNUM alone in WHERE, in a subquery")
+        << "select * from (select x from t where 2 >= rownum) order by x"
+        << "SELECT * FROM (SELECT X FROM T LIMIT 2) ORDER BY X NULLS LAST";
+    QTest::newRow("ROWNUM where it cannot be a LIMIT stays")
+        << "select x from t where rownum <= 2 or x = 1"
+        << "SELECT X FROM T WHERE row_number() OVER () <= 2 OR X = 1";
     QTest::newRow("date literal in an IN list")
         << "select 1 from t where d not in ('01/01/2020', '02/01/2020')"
         << "SELECT 1 FROM T WHERE D NOT IN ('2020-01-01 00:00:00', '2020-01-02 00:00:00')";
@@ -243,7 +266,7 @@ void tst_Translator::rewrites_data()
                                       << "SELECT A.X, B.Y FROM A LEFT JOIN B ON A.ID = B.ID WHERE A.K = 1";
     QTest::newRow("(+) conditions grouped per table, constants included")
         << "select 1 from a, b, c where b.id(+) = a.id and b.s(+) = 'X' and a.c = c.c and c.d > 0"
-        << "SELECT 1 FROM A, C LEFT JOIN B ON B.ID = A.ID AND B.S = 'X' WHERE A.C = C.C AND C.D > 0";
+        << "SELECT 1 FROM A, C LEFT JOIN B ON B.ID = A.ID AND ora_cmp(B.S, 'X') = 0 WHERE A.C = C.C AND C.D > 0";
     QTest::newRow("chained (+) placed so each ON sees its tables")
         << "select 1 from c, b, a where b.k = c.k(+) and a.id = b.id(+)"
         << "SELECT 1 FROM A LEFT JOIN B ON A.ID = B.ID LEFT JOIN C ON B.K = C.K";
@@ -287,6 +310,10 @@ void tst_Translator::errors_data()
     QTest::addColumn<QString>("oracle");
     QTest::addColumn<QString>("message");
 
+    QTest::newRow("a chain of more than 1,000 operators") << "select 1" + QString("+1").repeated(1001) + " from dual"
+                                                          << "ORA-03001: unimplemented feature (an expression of more than 1000 operators)";
+    QTest::newRow("a product of more than 1,000 operators") << "select 1" + QString("*1").repeated(1001) + " from dual"
+                                                            << "ORA-03001: unimplemented feature (an expression of more than 1000 operators)";
     QTest::newRow("(+) on two tables in one condition")
         << "select 1 from a, b, c where a.id = b.id(+) + c.id(+)"
         << "ORA-01468: a predicate may reference only one outer-joined table";
@@ -299,15 +326,15 @@ void tst_Translator::errors_data()
         << "select 1 from a, b where a.id = b.id(+) and b.k = a.k(+)"
         << "ORA-01416: two tables cannot be outer-joined to each other";
     // compared with a date, text that cannot be one fails as Oracle's implicit conversion does
-    QTest::newRow("impossible day") << "select 1 from t where d between '32/12/2026' and '31/12/2027'"
+    QTest::newRow("impossible day") << "select 1 from t where d in ('32/12/2026', '31/12/2027')"
                                     << "ORA-01847: day of month must be between 1 and last day of month";
-    QTest::newRow("impossible leap day") << "select 1 from t where d = '29/02/2027'"
-                                         << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("impossible leap day") << "select 1 from t where d in ('29/02/2027')"
+                                         << "ORA-01839: date not valid for month specified";
     QTest::newRow("impossible month") << "select 1 from t where d in ('01/13/2026')"
                                       << "ORA-01843: not a valid month";
-    QTest::newRow("impossible hour") << "select 1 from t where '01/12/2026 24:00:00' < d"
+    QTest::newRow("impossible hour") << "select 1 from t where d in ('01/12/2026 24:00:00')"
                                      << "ORA-01850: hour must be between 0 and 23";
-    QTest::newRow("letters for digits") << "select 1 from t where d >= '01/1x/2026'"
+    QTest::newRow("letters for digits") << "select 1 from t where d in ('01/1x/2026')"
                                         << "ORA-01858: a non-numeric character was found where a numeric was expected";
     QTest::newRow("unterminated literal") << "select 'abc from dual"
                                           << "ORA-01756: quoted string not properly terminated";

@@ -160,10 +160,12 @@ bool isNumber(const QVariant &v)
            v.typeId() == QMetaType::LongLong;
 }
 
-// Prints the rows; false when reading them failed (the rows before the error are printed, then
-// the error, as Oracle's tools do).
+// Prints the rows as they are read; false when reading them failed (the rows before the error are
+// printed, then the error, as Oracle's tools do). The columns' widths are those of the header and the
+// first rows: a later, longer cell widens its line only, and memory stays flat whatever the rows.
 bool printTable(QSqlQuery &query)
 {
+    constexpr int measuredRows = 1000;
     const QSqlRecord record = query.record();
     const int columns = record.count();
     QStringList header;
@@ -171,22 +173,30 @@ bool printTable(QSqlQuery &query)
         header << record.fieldName(c);
     QList<QStringList> rows;
     QList<QList<bool>> right;
-    while (query.next()) {
-        QStringList row;
-        QList<bool> r;
+    auto read = [&](QStringList &row, QList<bool> &r) {
+        if (!query.next())
+            return false;
+        row.clear();
+        r.clear();
         for (int c = 0; c < columns; ++c) {
             const QVariant v = query.value(c);
             row << cellText(v);
             r << isNumber(v);
         }
+        return true;
+    };
+    QStringList row;
+    QList<bool> r;
+    bool more = true;
+    while (rows.size() < measuredRows && (more = read(row, r))) {
         rows << row;
         right << r;
     }
     QList<int> widths;
     for (int c = 0; c < columns; ++c) {
         int w = header[c].size();
-        for (const QStringList &row : std::as_const(rows))
-            w = std::max(w, int(row[c].size()));
+        for (const QStringList &cells : std::as_const(rows))
+            w = std::max(w, int(cells[c].size()));
         widths << w;
     }
     auto line = [&](const QStringList &cells, const QList<bool> &alignRight) {
@@ -204,19 +214,29 @@ bool printTable(QSqlQuery &query)
     for (int w : widths)
         rule << QString(w, QLatin1Char('-'));
     out() << rule.join(QLatin1String("-+-")) << '\n';
+    qint64 count = rows.size();
     for (int i = 0; i < rows.size(); ++i)
         line(rows[i], right[i]);
+    rows.clear();
+    right.clear();
+    while (more && read(row, r)) {
+        line(row, r);
+        ++count;
+    }
     if (query.lastError().isValid()) {
         out() << Qt::flush;
         err() << "erpdb: " << query.lastError().databaseText() << Qt::endl;
         return false;
     }
-    out() << "(" << rows.size() << (rows.size() == 1 ? " row)" : " rows)") << '\n' << Qt::flush;
+    out() << "(" << count << (count == 1 ? " row)" : " rows)") << '\n' << Qt::flush;
     return true;
 }
 
 // Cuts a script read line by line into statements: one ends with ';' at the end of a line, a block
 // with a line holding only '/'. Each line is looked at once, so a long script costs its length.
+// The most bytes of a line read at once: the longest statement taken, in UTF-8, and its line break.
+constexpr qint64 maxLineBytes = 4 * qint64(oralite::Translator::maxStatementLength) + 2;
+
 class StatementReader
 {
 public:
@@ -396,7 +416,9 @@ int runSql(const QString &path, const QStringList &args)
                 StatementReader reader;
                 bool atEnd = false;
                 while (status == 0 && !usage && !atEnd) {
-                    QByteArray bytes = in.readLine();
+                    // A line is read up to what the longest statement can take, never whole: a longer
+                    // one is handed on cut there, and refused for its length.
+                    QByteArray bytes = in.readLine(maxLineBytes);
                     atEnd = bytes.isEmpty();
                     if (bytes.endsWith('\n'))
                         bytes.chop(1);
@@ -532,6 +554,15 @@ int run(const QStringList &all)
         const qint64 seconds = rest.value(0).toLongLong(&ok);
         if (rest.size() != 1 || !ok)
             throw UsageError{QStringLiteral("set-clock needs a number of seconds")};
+        // SYSDATE must stay a DATE: from year 1 to 9999, as long as the machine's clock is not far off.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const qint64 earliest = now.secsTo(QDateTime(QDate(1, 1, 2), QTime(0, 0), Qt::UTC));
+        const qint64 latest = now.secsTo(QDateTime(QDate(9999, 12, 30), QTime(0, 0), Qt::UTC));
+        if (seconds < earliest || seconds > latest)
+            throw UsageError{QStringLiteral("set-clock takes an offset from %1 to %2 seconds (the server's date "
+                                            "between the years 1 and 9999)")
+                                 .arg(earliest)
+                                 .arg(latest)};
         erp::setClockOffsetSeconds(path, seconds);
         out() << "Server clock offset: " << seconds << " s." << Qt::endl;
         return 0;
