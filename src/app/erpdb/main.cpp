@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -237,6 +238,25 @@ bool printTable(QSqlQuery &query)
 // The most bytes of a line read at once: the longest statement taken, in UTF-8, and its line break.
 constexpr qint64 maxLineBytes = 4 * qint64(oralite::Translator::maxStatementLength) + 2;
 
+// One line of `in`, its break included, but never more than maxLineBytes of it. Read in small pieces:
+// asking Qt for a line of up to maxLineBytes allocates that much for every line of a script.
+QByteArray readBoundedLine(QIODevice &in)
+{
+    QByteArray line;
+    char piece[64 * 1024];
+    while (line.size() < maxLineBytes) {
+        // readLine() keeps one byte of the buffer for its terminating zero
+        const qint64 room = std::min<qint64>(qint64(sizeof piece), maxLineBytes - line.size() + 1);
+        const qint64 got = in.readLine(piece, room);
+        if (got <= 0)
+            break;
+        line.append(piece, got);
+        if (piece[got - 1] == '\n')
+            break;
+    }
+    return line;
+}
+
 class StatementReader
 {
 public:
@@ -418,7 +438,7 @@ int runSql(const QString &path, const QStringList &args)
                 while (status == 0 && !usage && !atEnd) {
                     // A line is read up to what the longest statement can take, never whole: a longer
                     // one is handed on cut there, and refused for its length.
-                    QByteArray bytes = in.readLine(maxLineBytes);
+                    QByteArray bytes = readBoundedLine(in);
                     atEnd = bytes.isEmpty();
                     if (bytes.endsWith('\n'))
                         bytes.chop(1);
