@@ -5,11 +5,10 @@
 #include "engine/PagePainter.h"
 #include "engine/Report.h"
 #include "engine/ReportDocument.h"
+#include "engine/WaitCursor.h"
 #include "files/AtomicFile.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QLineEdit>
 #include <QPageRanges>
@@ -69,15 +68,6 @@ std::vector<int> allPages(const Document &document)
     std::iota(pages.begin(), pages.end(), 0);
     return pages;
 }
-
-// The hourglass while pages are laid out and sent, restored on every path.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 constexpr int defaultImageCompression = 25;
 

@@ -1,4 +1,5 @@
 #include "engine/Viewer.h"
+#include "engine/WaitCursor.h"
 
 #include "engine/Document.h"
 #include "engine/PagePainter.h"
@@ -36,15 +37,6 @@ constexpr int kLinesPerPageKey = 10;
 constexpr int kLinesPerWheelStep = 3;
 constexpr int kOutlinePageRole = Qt::UserRole + 1;
 constexpr int kOutlineMmYRole = Qt::UserRole + 2;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QScrollBar *bar(const QAbstractScrollArea *area, Qt::Orientation o)
 {

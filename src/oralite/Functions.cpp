@@ -1247,16 +1247,16 @@ void printfFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
                 sqlite3_str_appendchar(out, 1, '%');
                 continue;
             }
-            QByteArray spec = "%" + flags + (width ? QByteArray::number(width) : QByteArray()) +
+            QByteArray conversion = "%" + flags + (width ? QByteArray::number(width) : QByteArray()) +
                               (precision >= 0 ? "." + QByteArray::number(precision) : QByteArray());
             sqlite3_value *v = argument();
             switch (type) {
             case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'p':
-                sqlite3_str_appendf(out, (spec + "ll" + (type == 'p' ? 'x' : type)).constData(),
+                sqlite3_str_appendf(out, (conversion + "ll" + (type == 'p' ? 'x' : type)).constData(),
                                     v ? sqlite3_value_int64(v) : 0ll);
                 break;
             case 'f': case 'e': case 'E': case 'g': case 'G':
-                sqlite3_str_appendf(out, (spec + type).constData(), v ? sqlite3_value_double(v) : 0.0);
+                sqlite3_str_appendf(out, (conversion + type).constData(), v ? sqlite3_value_double(v) : 0.0);
                 break;
             case 'c': {
                 // the first character of the argument's text, repeated precision times
@@ -1277,7 +1277,7 @@ void printfFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
             }
             case 's': case 'z': case 'q': case 'Q': case 'w': {
                 const char *t = v ? reinterpret_cast<const char *>(sqlite3_value_text(v)) : nullptr;
-                sqlite3_str_appendf(out, (spec + (type == 'z' ? 's' : type)).constData(), t ? t : (type == 'Q' ? nullptr : ""));
+                sqlite3_str_appendf(out, (conversion + (type == 'z' ? 's' : type)).constData(), t ? t : (type == 'Q' ? nullptr : ""));
                 break;
             }
             default:
